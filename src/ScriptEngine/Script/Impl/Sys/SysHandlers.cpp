@@ -65,6 +65,11 @@ std::vector<BaseFunctionHandlerPtr> makeSysHandlers(const SysHostFunctions& host
     std::vector<BaseFunctionHandlerPtr> handlers;
     for (const BuiltinEntry& entry : builtinCatalog()) {
         const std::string name = entry.scriptName;
+        if (auto it = host.factories.find(name); it != host.factories.end()) {
+            if (auto made = it->second())
+                handlers.push_back(std::move(made));
+            continue;
+        }
         // A body given by the host replaces the core's own (the host knows
         // the page and the identity of the run).
         if (auto it = host.functions.find(name); it != host.functions.end()) {

@@ -11,12 +11,17 @@
 
 #include "Impl/General/BaseFunctionHandler.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 struct SysHostFunctions {
+    // Bodies by script name, wrapped in a FunctionHandler.
     std::map<std::string, FunctionHandler::Body> functions;
+    // Handler classes by script name, for built-ins that keep state of their
+    // own (the net call counts its attempts). One handler is made per list.
+    std::map<std::string, std::function<BaseFunctionHandlerPtr()>> factories;
 };
 
 struct BuiltinEntry {

@@ -1,0 +1,32 @@
+// Runs a script text through the engine entry with the host's built-ins, as
+// the client does, and collects its log lines.
+#pragma once
+
+#include "Helper/ScriptHostFunctions.h"
+#include "Script/ScriptEngine.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct HostRun {
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex);
+        return log;
+    }
+    ScriptRunReport run(const std::string& text, const std::string& code = "A1") {
+        ScriptEngineOptions options;
+        options.handlers = scriptHostHandlerProvider();
+        options.log = [this](const std::string& line) {
+            std::lock_guard lock(mutex);
+            log.push_back(line);
+        };
+        ScriptEngine::setOptions(options);
+        auto engine = ScriptEngine::initScriptEngine(code, "C9", "U7", "rider");
+        return engine->run(text);
+    }
+    ~HostRun() { ScriptEngine::setOptions({}); }
+
+    mutable std::mutex mutex;
+    std::vector<std::string> log;
+};
