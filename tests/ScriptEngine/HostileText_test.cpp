@@ -6,6 +6,7 @@
 // not change what happens.
 
 #include "support/Interp.h"
+#include "support/RandomScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -38,86 +39,10 @@ std::string withoutNumbers(const std::string& text) {
 } // namespace
 
 TEST(HostileText, RandomScriptsEndCleanlyWithAndWithoutCaches) {
-    static const char* const words[] = {
-        "sub",
-        "endsub",
-        "main",
-        "f",
-        "(",
-        ")",
-        "[",
-        "]",
-        ",",
-        "\"",
-        "'",
-        "=",
-        "==",
-        "!=",
-        "!",
-        "+",
-        "-",
-        "*",
-        "/",
-        "&",
-        "|",
-        ";",
-        "{",
-        "}",
-        "Object",
-        "a",
-        "b",
-        "ObjectArray",
-        "public",
-        "if",
-        "then",
-        "endif",
-        "while",
-        "wend",
-        "return",
-        "println",
-        "printf",
-        "append",
-        "call",
-        "@netcall",
-        "@newsub",
-        "@all",
-        "createpoc",
-        "createpocbyshell",
-        "addshell",
-        "end",
-        "clearallvariable",
-        "clearallsubvariable",
-        "0",
-        "1",
-        "5",
-        "99999999999",
-        "-.5",
-        "公交",
-        "\xff",
-        "var1",
-        "sysresult",
-        "quot",
-        "newline",
-        "\t",
-    };
     std::mt19937 random(20261211);
-    std::uniform_int_distribution<size_t> pick(0, std::size(words) - 1);
-    std::uniform_int_distribution<int> length(0, 9);
     int errors = 0;
     for (int round = 0; round < 300; ++round) {
-        // A long store makes the variable lookups go through the name index.
-        std::string text = "sub main(ObjectArray args[10])\nObjectArray big[20]\n";
-        const int lines = 1 + length(random);
-        for (int l = 0; l < lines; ++l) {
-            const int count = length(random);
-            for (int w = 0; w < count; ++w) {
-                text += words[pick(random)];
-                text += (random() % 3 == 0) ? "" : " ";
-            }
-            text += "\n";
-        }
-        text += "endsub\nsub f(Object a, ObjectArray b[2])\nreturn a\nendsub\n";
-
+        const std::string text = RandomScripts::wordSalad(random);
         std::vector<std::string> logs[2];
         std::string endings[2];
         for (int cached = 0; cached < 2; ++cached) {

@@ -31,6 +31,13 @@ int PublicFunctions::getNextCanCreateShellId() {
 void PublicFunctions::restUserFunctionId() {
     g_userFunctionId.store(100);
 }
+void PublicFunctions::resetCountersForTesting() {
+    g_userFunctionId.store(100);
+    g_sysFunctionId.store(250);
+    g_sysSeparatorId.store(350);
+    g_pocId.store(900);
+    g_shellId.store(1500);
+}
 
 int PublicFunctions::Val(std::string_view text) {
     size_t i = 0;

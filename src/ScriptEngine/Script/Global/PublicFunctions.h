@@ -21,6 +21,9 @@ public:
     static int getNextCanCreatePocId();
     static int getNextCanCreateShellId();
     static void restUserFunctionId();
+    // Puts all five counters back to their start, so that a test can compare
+    // the numbers two runs of the same text print.
+    static void resetCountersForTesting();
 
     // Optional leading white space, an optional sign and the leading decimal
     // digits; 0 when there are none; clamped to the signed 32-bit range.
