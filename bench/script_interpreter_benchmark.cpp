@@ -1,20 +1,29 @@
-// Speed of the script interpreter against two peers measured in the same
-// run: Lua 5.4 and Bywater BASIC, each running the same algorithm (a
-// recursive sub, a while loop with arithmetic, text concatenation and array
-// append). Tansu is measured in command lines per second; every workload is
-// also timed end to end at the same size in all three, and the closing table
-// gives Tansu's time as a multiple of each peer's.
+// Speed of the script interpreter against three peers measured in the same
+// run: Lua 5.4, Bywater BASIC and yabasic, each running the same algorithm
+// (a recursive sub, a while loop with arithmetic, a loop of three-parameter
+// calls, text concatenation up to 1000 characters, array append and indexed
+// reads). Every workload
+// counts its units of work (calls for the recursive sub, turns of the loop
+// for the others), and the closing table compares the time per unit: Tansu's
+// time as a multiple of each peer's.
 //
 // Times are processor times (user + system), so that other work on a shared
-// machine does not count. The peers run as child processes; the time of a
-// run with nothing to do (size 0) is taken off, so the figures compare the
-// work and not the start.
+// machine does not count. The peers run as child processes: each peer's size
+// is raised until one run costs at least 20 ms of work, since a child's
+// processor time is only counted in whole clock ticks, and the time of the
+// same peer running the empty program (size 0) is taken off, so the figures
+// compare the work and not the start. Tansu runs in this process.
+//
+// Append is also run at twice its size: the line "doubling" gives the factor
+// by which its time grows (2 for a linear append).
 
 #include "Global/ScriptException.h"
 #include "Script/Script.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,16 +38,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBenchDir = fs::path(__FILE__).parent_path();
+const fs::path kBenchDir = TANSU_BENCH_DIR;
+const double kMinPeerSeconds = 0.020;
+
+// Calls made by fib(n) computed by plain recursion.
+double fibCalls(int n) {
+    double a = 1, b = 1; // calls of fib(0), fib(1)
+    for (int i = 2; i <= n; ++i) {
+        const double c = a + b + 1;
+        a = b;
+        b = c;
+    }
+    return n <= 0 ? 1 : b;
+}
 
 struct Workload {
     const char* name;
     int size;
+    bool recursive; // size is fib's argument; otherwise the number of turns
     const char* script; // the Tansu text, with __N__ for the size
+    double units(int n) const { return recursive ? fibCalls(n) : static_cast<double>(n); }
 };
 
 const Workload kWorkloads[] = {
-    {"recursive", 15,
+    {"recursive", 15, true,
      "sub main(ObjectArray args[10])\n"
      "  println(fib(__N__))\n"
      "endsub\n"
@@ -51,7 +74,7 @@ const Workload kWorkloads[] = {
      "  endif\n"
      "  return fib(n - 1) + fib(n - 2)\n"
      "endsub\n"},
-    {"loop", 20000,
+    {"loop", 20000, false,
      "sub main(ObjectArray args[10])\n"
      "  Object i\n"
      "  Object s\n"
@@ -63,19 +86,41 @@ const Workload kWorkloads[] = {
      "  wend\n"
      "  println(s)\n"
      "endsub\n"},
-    {"concat", 5000,
+    {"calls", 5000, false,
+     "sub main(ObjectArray args[10])\n"
+     "  Object i\n"
+     "  Object s\n"
+     "  i = 0\n"
+     "  s = 0\n"
+     "  while (i != __N__)\n"
+     "    s = add3(s, i, 1)\n"
+     "    i = i + 1\n"
+     "  wend\n"
+     "  println(s)\n"
+     "endsub\n"
+     "sub add3(Object a, Object b, Object c)\n"
+     "  return a + b + c\n"
+     "endsub\n"},
+    {"concat", 5000, false,
      "sub main(ObjectArray args[10])\n"
      "  Object s\n"
      "  Object i\n"
+     "  Object k\n"
      "  s = \"\"\n"
      "  i = 0\n"
+     "  k = 0\n"
      "  while (i != __N__)\n"
      "    s = s + \"x\"\n"
+     "    k = k + 1\n"
+     "    if (k == 1000) then\n"
+     "      s = \"\"\n"
+     "      k = 0\n"
+     "    endif\n"
      "    i = i + 1\n"
      "  wend\n"
      "  println(s)\n"
      "endsub\n"},
-    {"append", 1000,
+    {"append", 1000, false,
      "sub main(ObjectArray args[10])\n"
      "  ObjectArray arr[1]\n"
      "  Object i\n"
@@ -85,10 +130,39 @@ const Workload kWorkloads[] = {
      "    i = i + 1\n"
      "  wend\n"
      "endsub\n"},
+    {"index", 10000, false,
+     "sub main(ObjectArray args[10])\n"
+     "  ObjectArray arr[100]\n"
+     "  Object i\n"
+     "  Object s\n"
+     "  Object k\n"
+     "  i = 0\n"
+     "  while (i != 100)\n"
+     "    arr[i] = i\n"
+     "    i = i + 1\n"
+     "  wend\n"
+     "  i = 0\n"
+     "  s = 0\n"
+     "  k = 0\n"
+     "  while (i != __N__)\n"
+     "    s = s + arr[k]\n"
+     "    k = k + 1\n"
+     "    if (k == 100) then\n"
+     "      k = 0\n"
+     "    endif\n"
+     "    i = i + 1\n"
+     "  wend\n"
+     "  println(s)\n"
+     "endsub\n"},
 };
 
-// Seconds per run of each workload, by implementation.
-std::map<std::string, std::map<std::string, double>> g_seconds;
+const char* const kPeers[] = {"lua5.4", "bwbasic", "yabasic"};
+
+// Seconds per unit of work of each workload, by implementation.
+std::map<std::string, std::map<std::string, double>> g_perUnit;
+// Size each peer was run at.
+std::map<std::string, std::map<std::string, int>> g_peerSize;
+double g_appendSeconds[2] = {0, 0};
 
 std::string withSize(std::string text, int size) {
     const std::string mark = "__N__";
@@ -124,91 +198,151 @@ double runCommand(const std::string& command) {
     return cpuSeconds(RUSAGE_CHILDREN) - start;
 }
 
-void BM_Tansu(benchmark::State& state, const Workload& workload) {
-    const std::string text = withSize(workload.script, workload.size);
+// Seconds of one Tansu run of text, or -1 after an error.
+double runTansu(const std::string& text, long long* lines, std::string* error) {
+    auto script = Script::create();
+    script->initSelf();
+    script->setLogSink([](const std::string&) {});
+    script->budget.maxTurns = 0;
+    script->budget.maxCpuMillis = 0;
+    script->budget.maxArrayLength = 0;
+    const double start = cpuSeconds(RUSAGE_SELF);
+    try {
+        script->addShellItem3("bench", text, true);
+        script->coreStart(nullptr);
+    } catch (const ScriptException& e) {
+        if (error)
+            *error = e.what();
+        return -1;
+    }
+    const double seconds = cpuSeconds(RUSAGE_SELF) - start;
+    if (lines)
+        *lines += script->linesRun;
+    return seconds;
+}
+
+void BM_Tansu(benchmark::State& state, const Workload& workload, int size) {
+    const std::string text = withSize(workload.script, size);
     long long lines = 0;
     double seconds = 0;
     for (auto _ : state) {
-        auto script = Script::create();
-        script->initSelf();
-        script->setLogSink([](const std::string&) {});
-        script->budget.maxTurns = 0;
-        const double start = cpuSeconds(RUSAGE_SELF);
-        try {
-            script->addShellItem3("bench", text, true);
-            script->coreStart(nullptr);
-        } catch (const ScriptException& error) {
-            state.SkipWithError(error.what());
+        std::string error;
+        const double s = runTansu(text, &lines, &error);
+        if (s < 0) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        seconds += cpuSeconds(RUSAGE_SELF) - start;
-        lines += script->linesRun;
+        seconds += s;
     }
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
-    g_seconds[workload.name]["tansu"] = seconds / static_cast<double>(state.iterations());
+    const double perRun = seconds / static_cast<double>(state.iterations());
+    if (std::string(workload.name) == "append")
+        g_appendSeconds[size == workload.size ? 0 : 1] = perRun;
+    if (size == workload.size)
+        g_perUnit[workload.name]["tansu"] = perRun / workload.units(size);
 }
 
-// Runs a peer at the workload's size and at size 0 and keeps the difference.
+std::string peerCommand(const Workload& workload, const std::string& peer, int size) {
+    const std::string name = workload.name;
+    if (peer == "lua5.4")
+        return "lua5.4 " + (kBenchDir / ("script_" + name + ".lua")).string() + " " + std::to_string(size);
+    const bool bw = peer == "bwbasic";
+    const fs::path source = kBenchDir / ("script_" + name + (bw ? "_bwbasic.bas" : ".yab"));
+    const fs::path file = fs::temp_directory_path() / ("tansu_bench_" + peer + "_" + std::to_string(size) +
+                                                       "_" + name + (bw ? ".bas" : ".yab"));
+    std::ofstream(file, std::ios::binary) << withSize(readFile(source), size);
+    return peer + " " + file.string();
+}
+
+// Processor time of the peer's work at size: a run minus a run of the empty
+// program; -1 when the peer failed.
+double peerWork(const Workload& workload, const std::string& peer, int size) {
+    const double work = runCommand(peerCommand(workload, peer, size));
+    const double start = runCommand(peerCommand(workload, peer, 0));
+    if (work < 0 || start < 0)
+        return -1;
+    return std::max(work - start, 0.0);
+}
+
+// The size at which one run of the peer costs at least kMinPeerSeconds.
+int peerSize(const Workload& workload, const std::string& peer) {
+    int size = workload.size;
+    for (int attempt = 0; attempt < 24; ++attempt) {
+        const double seconds = peerWork(workload, peer, size);
+        if (seconds < 0)
+            return -1;
+        if (seconds >= kMinPeerSeconds)
+            return size;
+        if (workload.recursive) {
+            size += 1; // each step costs about 1.6 times the last
+        } else {
+            const double factor = seconds > 0 ? 1.5 * kMinPeerSeconds / seconds : 16;
+            size = static_cast<int>(std::min(size * std::clamp(factor, 2.0, 16.0), 1e9));
+        }
+    }
+    return size;
+}
+
 void BM_Peer(benchmark::State& state, const Workload& workload, const std::string& peer) {
-    const bool lua = peer == "lua5.4";
     if (!commandExists(peer.c_str())) {
         state.SkipWithError((peer + " is not installed").c_str());
         return;
     }
-    auto commandFor = [&](int size) {
-        if (lua)
-            return "lua5.4 " + (kBenchDir / ("script_" + std::string(workload.name) + ".lua")).string() +
-                   " " + std::to_string(size);
-        const fs::path source = kBenchDir / ("script_" + std::string(workload.name) + "_bwbasic.bas");
-        const fs::path file = fs::temp_directory_path() /
-                              ("tansu_bench_" + std::to_string(size) + "_" + workload.name + ".bas");
-        std::ofstream(file, std::ios::binary) << withSize(readFile(source), size);
-        return "bwbasic " + file.string();
-    };
-    const std::string full = commandFor(workload.size);
-    const std::string empty = commandFor(0);
+    const int size = peerSize(workload, peer);
+    if (size < 0) {
+        state.SkipWithError((peer + " failed").c_str());
+        return;
+    }
     double seconds = 0;
     for (auto _ : state) {
-        const double work = runCommand(full);
-        const double start = runCommand(empty);
-        if (work < 0 || start < 0) {
+        const double net = peerWork(workload, peer, size);
+        if (net < 0) {
             state.SkipWithError((peer + " failed").c_str());
             return;
         }
-        const double net = work - start;
-        seconds += net > 1e-6 ? net : 1e-6;
-        state.SetIterationTime(net > 1e-6 ? net : 1e-6);
+        seconds += std::max(net, 1e-6);
+        state.SetIterationTime(std::max(net, 1e-6));
     }
-    g_seconds[workload.name][peer] = seconds / static_cast<double>(state.iterations());
+    state.counters["size"] = size;
+    g_peerSize[workload.name][peer] = size;
+    g_perUnit[workload.name][peer] = seconds / static_cast<double>(state.iterations()) / workload.units(size);
 }
 
 void printRatios() {
-    std::printf("\nTansu time as a multiple of the peer's, same algorithm and size:\n");
-    std::printf("%-10s %8s %12s %12s %12s %10s %10s\n", "workload", "size", "tansu (ms)", "lua5.4 (ms)",
-                "bwbasic (ms)", "vs lua", "vs bwbasic");
+    std::printf("\nTime per unit of work (calls for recursive, loop turns otherwise), same algorithm;\n"
+                "the peers' sizes were raised until a run costs at least 20 ms, start-up taken off.\n");
+    std::printf("%-10s %7s %11s %11s %11s %11s %9s %9s %9s\n", "workload", "size", "tansu(us)", "lua5.4(us)",
+                "bwbasic(us)", "yabasic(us)", "vs lua", "vs bwb", "vs yab");
     for (const Workload& w : kWorkloads) {
-        auto& times = g_seconds[w.name];
+        auto& times = g_perUnit[w.name];
         if (!times.count("tansu"))
             continue; // filtered out of this run
-        auto ms = [&](const char* who) { return times.count(who) ? times[who] * 1000 : -1.0; };
-        auto ratio = [&](const char* who) {
-            return times.count(who) && times.count("tansu") ? times["tansu"] / times[who] : -1.0;
-        };
-        std::printf("%-10s %8d %12.2f %12.2f %12.2f %9.1fx %9.1fx\n", w.name, w.size, ms("tansu"),
-                    ms("lua5.4"), ms("bwbasic"), ratio("lua5.4"), ratio("bwbasic"));
+        auto us = [&](const char* who) { return times.count(who) ? times[who] * 1e6 : -1.0; };
+        auto ratio = [&](const char* who) { return times.count(who) ? times["tansu"] / times[who] : -1.0; };
+        std::printf("%-10s %7d %11.3f %11.4f %11.3f %11.3f %8.1fx %8.2fx %8.2fx\n", w.name, w.size, us("tansu"),
+                    us("lua5.4"), us("bwbasic"), us("yabasic"), ratio("lua5.4"), ratio("bwbasic"),
+                    ratio("yabasic"));
     }
+    if (g_appendSeconds[0] > 0 && g_appendSeconds[1] > 0)
+        std::printf("\nappend doubling: twice the elements take %.2fx the time (2.00x is linear)\n",
+                    g_appendSeconds[1] / g_appendSeconds[0]);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     for (const Workload& w : kWorkloads) {
-        benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name)).c_str(), BM_Tansu, w)
+        benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name)).c_str(), BM_Tansu, w, w.size)
             ->Unit(benchmark::kMillisecond);
-        for (const char* peer : {"lua5.4", "bwbasic"})
+        if (std::string(w.name) == "append")
+            benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + "_x2").c_str(), BM_Tansu, w,
+                                         w.size * 2)
+                ->Unit(benchmark::kMillisecond);
+        for (const char* peer : kPeers)
             benchmark::RegisterBenchmark((std::string(peer) + "/" + w.name).c_str(), BM_Peer, w,
                                          std::string(peer))
                 ->UseManualTime()
+                ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

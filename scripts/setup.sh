@@ -10,7 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qrencode
-  lua5.4 bwbasic
+  lua5.4 bwbasic yabasic
 )
 
 missing=()

@@ -1,0 +1,15 @@
+10 DIM A(100)
+20 J = 0
+25 WHILE J <> 100
+26 A(J) = J
+27 J = J + 1
+28 WEND
+30 I = 0 : S = 0 : K = 0
+40 WHILE I <> __N__
+50 S = S + A(K)
+60 K = K + 1
+70 IF K = 100 THEN K = 0
+80 I = I + 1
+90 WEND
+100 PRINT S
+110 SYSTEM
