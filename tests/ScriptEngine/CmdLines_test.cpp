@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 
 using Lines = std::vector<std::string>;
@@ -77,6 +78,37 @@ TEST(CmdLines, PairSearch) {
     CmdLines loop = CmdLines::initCmdLines3("while (a)\nwhile (b)\nwend\nwend");
     EXPECT_EQ(loop.findPairsStringsBackward("while", 0, "wend", 1, 3).index, 0);
     EXPECT_EQ(loop.findPairsStringsBackward("while", 0, "wend", 1, 2).index, 1);
+}
+
+// Pair answers are remembered per shell: after every kind of edit they must
+// still be what a search over the edited lines gives.
+TEST(CmdLines, RememberedPairsFollowEdits) {
+    CmdLines lines = CmdLines::initCmdLines3("while (a)\nif (b) then\nx = 1\nendif\nwend\nif (c) then\nendif");
+    auto answers = [](const CmdLines& l) {
+        std::vector<int> out;
+        for (int i = -1; i <= l.size(); ++i) {
+            out.push_back(l.findPairsStrings("if", 0, "endif", 1, i).index);
+            out.push_back(l.findPairsStrings("while", 0, "wend", 1, i).index);
+            out.push_back(l.findPairsStringsBackward("while", 0, "wend", 1, i).index);
+        }
+        return out;
+    };
+    // Each edit is made after the answers were asked (and remembered).
+    const std::function<void(CmdLines&)> edits[] = {
+        [](CmdLines& l) { l.set("endif", 2); },
+        [](CmdLines& l) { l.insert("while (d)", 1); },
+        [](CmdLines& l) { l.remove(0); },
+        [](CmdLines& l) { l.add1("wend"); },
+        [](CmdLines& l) { l.add2({"if (e) then", "endif"}); },
+        [](CmdLines& l) { l.cmdLines.push_back("endif"); },
+        [](CmdLines& l) { l.cmdLines.pop_back(); l.format(); },
+    };
+    for (const auto& edit : edits) {
+        answers(lines);
+        edit(lines);
+        EXPECT_EQ(answers(lines), answers(CmdLines::initCmdLines2(lines.cmdLines)))
+            << ::testing::PrintToString(lines.cmdLines);
+    }
 }
 
 TEST(CmdLines, CreateByFileKeepsLinesAsTheyAre) {

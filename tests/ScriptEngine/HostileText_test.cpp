@@ -71,3 +71,28 @@ TEST(HostileText, RandomScriptsEndCleanlyWithAndWithoutCaches) {
     // Most random lines are errors; the point is that each one ended.
     EXPECT_GT(errors, 0);
 }
+
+// Turns are not a measure of work: one line may cost milliseconds. Scripts
+// that never end, cheaply or dearly per turn, end on the processor time
+// budget with an error that names it.
+TEST(HostileText, EndlessScriptsEndOnTheirProcessorTimeBudget) {
+    const std::string longLine = [] {
+        std::string text = "    x = 1";
+        while (text.size() < 60'000)
+            text += " + 1";
+        return text;
+    }();
+    const std::string scripts[] = {
+        "sub main(ObjectArray args[10])\n  while (1)\n  wend\nendsub",
+        "sub main(ObjectArray args[10])\n  Object x\n  while (1)\n" + longLine + "\n  wend\nendsub",
+        "sub main(ObjectArray args[10])\n  f()\nendsub\nsub f()\n  while (1)\n    g()\n  wend\nendsub\n"
+        "sub g()\n  return 1\nendsub",
+    };
+    for (const auto& text : scripts) {
+        Interp interp;
+        interp.script->budget.maxTurns = 0;
+        interp.script->budget.maxCpuMillis = 150;
+        EXPECT_EQ(interp.runError(text), "[Script] 运行时间超出限制(150毫秒)") << text.substr(0, 80);
+        EXPECT_FALSE(interp.script->isRunning);
+    }
+}

@@ -6,6 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+// A pair search not made yet for that starting line.
+constexpr int kUnknown = -2;
+} // namespace
+
 CmdLines CmdLines::initCmdLines3(std::string_view text) {
     CmdLines lines;
     lines.cmdLines = MyString::split(text);
@@ -28,12 +33,14 @@ bool CmdLines::createByFile(const std::string& path) {
     buffer << in.rdbuf();
     if (in.bad())
         return false;
+    linesChanged();
     for (auto& line : MyString::split(buffer.str()))
         cmdLines.push_back(std::move(line));
     return true;
 }
 
 void CmdLines::format() {
+    linesChanged();
     std::vector<std::string> kept;
     kept.reserve(cmdLines.size());
     for (const auto& line : cmdLines) {
@@ -53,11 +60,13 @@ const std::string& CmdLines::getOf(int index) const {
 }
 
 bool CmdLines::add1(std::string line) {
+    linesChanged();
     cmdLines.push_back(std::move(line));
     return true;
 }
 
 bool CmdLines::add2(const std::vector<std::string>& lines) {
+    linesChanged();
     cmdLines.insert(cmdLines.end(), lines.begin(), lines.end());
     return true;
 }
@@ -66,6 +75,7 @@ bool CmdLines::set(std::string line, int index) {
     if (index < 0 || index >= size())
         return false;
     cmdLines[static_cast<size_t>(index)] = std::move(line);
+    linesChanged();
     return true;
 }
 
@@ -73,6 +83,7 @@ bool CmdLines::insert(std::string line, int index) {
     if (index < 0 || index >= size())
         return false;
     cmdLines.insert(cmdLines.begin() + index, std::move(line));
+    linesChanged();
     return true;
 }
 
@@ -80,6 +91,7 @@ bool CmdLines::remove(int index) {
     if (index < 0 || index >= size())
         return false;
     cmdLines.erase(cmdLines.begin() + index);
+    linesChanged();
     return true;
 }
 
@@ -112,8 +124,20 @@ FindResult5 CmdLines::findString(std::string_view text, int subStringLoc, int st
 
 FindResult5 CmdLines::findPairsStrings(std::string_view opening, int openingLoc, std::string_view closing,
                                        int closingLoc, int startIndex) const {
+    const int start = startIndex < 0 ? 0 : startIndex;
+    int* known = pairAnswer(opening, openingLoc, closing, closingLoc, false, start);
+    if (known && *known != kUnknown)
+        return FindResult5(*known);
+    const FindResult5 found = scanPairs(opening, openingLoc, closing, closingLoc, start);
+    if (known)
+        *known = found.index;
+    return found;
+}
+
+FindResult5 CmdLines::scanPairs(std::string_view opening, int openingLoc, std::string_view closing,
+                                int closingLoc, int start) const {
     int depth = 0;
-    for (int i = startIndex < 0 ? 0 : startIndex; i < size(); ++i) {
+    for (int i = start; i < size(); ++i) {
         const std::string& line = cmdLines[static_cast<size_t>(i)];
         if (matches(line, opening, openingLoc)) {
             ++depth;
@@ -131,8 +155,20 @@ FindResult5 CmdLines::findPairsStrings(std::string_view opening, int openingLoc,
 FindResult5 CmdLines::findPairsStringsBackward(std::string_view opening, int openingLoc,
                                                std::string_view closing, int closingLoc,
                                                int startIndex) const {
+    const int start = startIndex >= size() ? size() - 1 : startIndex;
+    int* known = pairAnswer(opening, openingLoc, closing, closingLoc, true, start);
+    if (known && *known != kUnknown)
+        return FindResult5(*known);
+    const FindResult5 found = scanPairsBackward(opening, openingLoc, closing, closingLoc, start);
+    if (known)
+        *known = found.index;
+    return found;
+}
+
+FindResult5 CmdLines::scanPairsBackward(std::string_view opening, int openingLoc, std::string_view closing,
+                                        int closingLoc, int start) const {
     int depth = 0;
-    for (int i = startIndex >= size() ? size() - 1 : startIndex; i >= 0; --i) {
+    for (int i = start; i >= 0; --i) {
         const std::string& line = cmdLines[static_cast<size_t>(i)];
         if (matches(line, opening, openingLoc)) {
             --depth;
@@ -144,4 +180,23 @@ FindResult5 CmdLines::findPairsStringsBackward(std::string_view opening, int ope
             ++depth;
     }
     return FindResult5(-1);
+}
+
+int* CmdLines::pairAnswer(std::string_view opening, int openingLoc, std::string_view closing, int closingLoc,
+                          bool backward, int start) const {
+    if (start < 0 || start >= size())
+        return nullptr;
+    // The list of lines is public: a change made to it directly is noticed
+    // by its size at least.
+    if (m_pairsOfSize != cmdLines.size()) {
+        m_pairs.clear();
+        m_pairsOfSize = cmdLines.size();
+    }
+    auto it = m_pairs.find(std::tie(opening, openingLoc, closing, closingLoc, backward));
+    if (it == m_pairs.end())
+        it = m_pairs
+                 .emplace(PairKey(opening, openingLoc, closing, closingLoc, backward),
+                          std::vector<int>(cmdLines.size(), kUnknown))
+                 .first;
+    return &it->second[static_cast<size_t>(start)];
 }

@@ -8,8 +8,10 @@
 
 #include "Global/FindResult.h"
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 struct SubStringLocType {
@@ -51,4 +53,19 @@ public:
     // line that belongs to the closing line at startIndex.
     FindResult5 findPairsStringsBackward(std::string_view opening, int openingLoc, std::string_view closing,
                                          int closingLoc, int startIndex) const;
+
+private:
+    // Answers of the pair searches, by pair and starting line: a loop asks
+    // for the same pair on every turn, and the lines do not change while it
+    // runs. Any change of the lines forgets them.
+    using PairKey = std::tuple<std::string, int, std::string, int, bool>;
+    mutable std::map<PairKey, std::vector<int>, std::less<>> m_pairs;
+    mutable size_t m_pairsOfSize{0};
+    int* pairAnswer(std::string_view opening, int openingLoc, std::string_view closing, int closingLoc,
+                    bool backward, int start) const;
+    void linesChanged() { m_pairs.clear(); }
+    FindResult5 scanPairs(std::string_view opening, int openingLoc, std::string_view closing, int closingLoc,
+                          int start) const;
+    FindResult5 scanPairsBackward(std::string_view opening, int openingLoc, std::string_view closing,
+                                  int closingLoc, int start) const;
 };

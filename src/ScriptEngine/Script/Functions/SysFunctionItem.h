@@ -55,7 +55,8 @@ public:
     bool isImplFunction{false};
     bool isError{true};
     int Level{20};
-    // Set for built-ins (an ImplSysFunctionItem in the original terms).
+    // The body of a built-in; empty for the keywords, which the evaluator
+    // carries out itself.
     std::shared_ptr<BaseFunctionHandler> handler;
 
     static std::shared_ptr<SysFunctionItem> make(std::string name, int id, int operands, int level);

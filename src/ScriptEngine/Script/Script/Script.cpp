@@ -5,6 +5,7 @@
 #include "Global/ScriptException.h"
 
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -105,6 +106,7 @@ std::shared_ptr<VariableList> Script::coreStart(std::shared_ptr<VariableList> re
     variableList.maxArrayLength = budget.maxArrayLength;
 
     long long turns = 0;
+    m_cpuBudget.start(budget.maxCpuMillis);
     for (;;) {
         runTurns(turns);
         curPocItem = nullptr;
@@ -119,10 +121,43 @@ std::shared_ptr<VariableList> Script::coreStart(std::shared_ptr<VariableList> re
     return curFunctionResult;
 }
 
+namespace {
+
+long long threadCpuNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
+// Reading the thread's processor time is a system call: it is read only
+// when the cheap monotonic clock says a few milliseconds went by. Processor
+// time never runs ahead of the clock, so the run ends at most that much
+// past its budget (plus the turn in progress).
+void Script::CpuBudget::start(long long limitMillis) {
+    limitNanos = limitMillis > 0 ? limitMillis * 1'000'000 : 0;
+    startNanos = limitNanos ? threadCpuNanos() : 0;
+    nextLook = std::chrono::steady_clock::now() + kLookEvery;
+}
+
+bool Script::CpuBudget::exceeded() {
+    if (!limitNanos)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextLook)
+        return false;
+    nextLook = now + kLookEvery;
+    return threadCpuNanos() - startNanos > limitNanos;
+}
+
 void Script::runTurns(long long& turns) {
     while (!core.isEnd()) {
         if (budget.maxTurns > 0 && ++turns > budget.maxTurns)
             throw ScriptException("Script", "运行步数超出限制(" + std::to_string(budget.maxTurns) + ")");
+        if (m_cpuBudget.exceeded())
+            throw ScriptException("Script",
+                                  "运行时间超出限制(" + std::to_string(budget.maxCpuMillis) + "毫秒)");
         checkStoreBudget();
         if (runPaused)
             continue;

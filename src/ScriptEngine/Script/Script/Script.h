@@ -18,6 +18,7 @@
 #include "VariableControl/VariableList.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,6 +132,16 @@ private:
     mutable std::unordered_map<std::string, WordEntry, NameHash, std::equal_to<>> m_words;
     mutable bool m_wordsValid{false};
     unsigned long long m_registryVersion{0};
+    // The processor time budget of the run in progress.
+    struct CpuBudget {
+        static constexpr std::chrono::milliseconds kLookEvery{4};
+        long long limitNanos{0};
+        long long startNanos{0};
+        std::chrono::steady_clock::time_point nextLook;
+        void start(long long limitMillis);
+        bool exceeded();
+    };
+    CpuBudget m_cpuBudget;
     mutable std::string m_firstString;
     mutable FirstStringKey m_firstStringOf;
     size_t m_shellBytes{0};
