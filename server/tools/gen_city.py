@@ -53,7 +53,7 @@ HUBS = {
     (7, 7): (["高铁站到达层", "高铁站出发层"], {"K1": 1, "BRT1": 1}),
 }
 
-# Lines: name, kind, first and last departure, headway (s), time per stop (s),
+# Lines: name, kind ("normal", "loop" or "oneway": up only), first and last departure, headway (s), time per stop (s),
 # waypoints on the grid (the path walks the grid between them), stride.
 LINES = [
     ("1", "normal", "06:00", "22:00", 300, 90, [(0, 2), (11, 2)], 1),
@@ -74,6 +74,8 @@ LINES = [
     ("游2", "normal", "08:30", "17:30", 1200, 180, [(7, 0), (7, 4), (13, 4)], 1),
     ("林场专线", "normal", "07:00", "19:00", 1800, 150, [(2, 4), (2, 7), (0, 7), (0, 8), (-2, 8), (-2, 9), (-1, 9)], 1),
     ("西夏区环线", "loop", "06:30", "21:00", 600, 100, [(0, 0), (3, 0), (3, 6), (0, 6), (0, 0)], 1),
+    # A sightseeing line that runs one way only: its route has no down row.
+    ("游5", "oneway", "09:00", "16:00", 1800, 180, [(5, 2), (5, 4), (8, 4)], 1),
 ]
 
 LAT0, LON0, DLAT, DLON = 38.4400, 106.1800, 0.0054, 0.0069
@@ -137,7 +139,7 @@ def main():
             elif (c, r) in LANDMARKS and 0 <= c < len(NS) and 0 <= r < len(EW):
                 alias = NS[c] + "与" + EW[r] + "交叉口"
             elif (c, r) in EXTRA:
-                alias = name + "站"
+                alias = ""  # stops out of town have no second name
             else:
                 alias = name.replace("口", "") + "站"
             lat = LAT0 + r * DLAT + (0.00035 * side if side else 0)
@@ -155,13 +157,15 @@ def main():
     for sort, (name, kind, first, last, headway, per_stop, points, stride) in enumerate(LINES):
         path = walk(points, stride)
         codes = [stop_for(p, name) for p in path]
-        line_rows.append((name, sort, kind, first, last, headway, per_stop))
+        line_rows.append((name, sort, "loop" if kind == "loop" else "normal", first, last, headway, per_stop))
         if kind == "loop":
             for i, code in enumerate(codes):
                 out.append("INSERT INTO line_stop VALUES(%s,'环行',%d,%s);" % (q(name), i, q(code)))
         else:
             for i, code in enumerate(codes):
                 out.append("INSERT INTO line_stop VALUES(%s,'上行',%d,%s);" % (q(name), i, q(code)))
+            if kind == "oneway":
+                continue
             for i, code in enumerate(reversed(codes)):
                 out.append("INSERT INTO line_stop VALUES(%s,'下行',%d,%s);" % (q(name), i, q(code)))
     for row in line_rows:
