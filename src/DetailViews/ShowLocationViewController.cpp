@@ -3,7 +3,6 @@
 #include "Classes/OrvelaAppDelegate.h"
 #include "Helper/Common/MyHelper.h"
 #include "Helper/Favorite/SiteManager.h"
-#include "SubViews/PlaceholderPages.h"
 #include "SubViews/SubInquireLocation.h"
 #include "TabViews/TabInquireViewController.h"
 #include "platform/Log.h"
@@ -429,22 +428,21 @@ void ShowLocationViewController::actionSheetClickedButtonAtIndex(ActionSheet& sh
     }
     if (!tab)
         return;
-    if (stationMenu && (choice == "设为起点" || choice == "设为终点")) {
-        // FIXME: the transfer page has no start and end fields yet to take the name.
-        if (auto* transfer = tab->subTransfer())
-            transfer->closeView();
-        tab->tabButtonAction(*tab->transferButton());
+    if (stationMenu && choice == "周边吃喝玩乐") {
+        tab->inquireShop(name);
         return;
     }
-    if ((stationMenu && choice == "站点查询") || (!stationMenu && choice == "线路查询")) {
-        // FIXME: the line page has no line field yet to take the name.
-        // This screen stays open, refreshing, under the other page.
-        if (auto* busline = tab->subBusline())
-            busline->close();
-        tab->tabButtonAction(*tab->buslineButton());
+    // The choices below leave this screen open, refreshing, under the other page.
+    if (stationMenu && choice == "设为起点") {
+        tab->setTransferStart(name);
         return;
     }
-    // "周边吃喝玩乐" leads to the shop search, which the client does not have yet.
+    if (stationMenu && choice == "设为终点") {
+        tab->setTransferEnd(name);
+        return;
+    }
+    if (choice == "站点查询" || choice == "线路查询")
+        tab->showLineQuery(name);
 }
 
 void ShowLocationViewController::alertViewClickedButtonAtIndex(AlertView&, int) {

@@ -53,16 +53,6 @@ public:
 };
 
 // Inquire
-class SubInquireTransfer : public PlaceholderPage {
-public:
-    SubInquireTransfer() : PlaceholderPage("换乘") {}
-    void closeView() {}
-};
-class SubInquireBusline : public PlaceholderPage {
-public:
-    SubInquireBusline() : PlaceholderPage("站点线路") {}
-    void close() {}
-};
 class SubInquireIccard : public PlaceholderPage {
 public:
     SubInquireIccard() : PlaceholderPage("公交卡查询") {}

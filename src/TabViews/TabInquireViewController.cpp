@@ -1,7 +1,9 @@
 #include "TabViews/TabInquireViewController.h"
 
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubInquireBusline.h"
 #include "SubViews/SubInquireLocation.h"
+#include "SubViews/SubInquireTransfer.h"
 #include "TabViews/TabStrip.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -164,6 +166,45 @@ void TabInquireViewController::hideDistance() {
     view();
     m_labelDistance->setHidden(true);
     m_labelInfo->setHidden(true);
+}
+
+// --- filling the pages ------------------------------------------------------------------
+
+void TabInquireViewController::setTransferStart(const std::string& name) {
+    auto* page = subTransfer();
+    page->beginField().setText(name);
+    page->closeView();
+    tabButtonAction(*m_btnTransfer);
+}
+
+void TabInquireViewController::setTransferEnd(const std::string& name) {
+    auto* page = subTransfer();
+    page->endField().setText(name);
+    page->closeView();
+    tabButtonAction(*m_btnTransfer);
+}
+
+void TabInquireViewController::showLineQuery(const std::string& text) {
+    auto* page = subBusline();
+    page->close();
+    page->lineField().setText(text);
+    tabButtonAction(*m_btnBusline);
+}
+
+void TabInquireViewController::showLocation(const std::optional<std::string>& line,
+                                            const std::optional<std::string>& station) {
+    auto* page = subLocation();
+    if (line)
+        page->lineField().setText(*line);
+    if (station)
+        page->stationField().setText(*station);
+    page->closeView();
+    tabButtonAction(*m_btnLocation);
+}
+
+void TabInquireViewController::inquireShop(const std::string& station) {
+    // FIXME: ShopManager::inquiryShop(station) lists the shops near the station once shops are delivered.
+    logf("shops near {} asked for; shop delivery is not available yet", station);
 }
 
 Button* TabInquireViewController::locationButton() {

@@ -36,6 +36,20 @@ public:
     void setM_bShowingLocation(bool showing) { m_bShowingLocation = showing; }
     bool showingLocation() const { return m_bShowingLocation; }
 
+    // --- filled from the station and line menus of other screens and from scanned codes ---
+    // The transfer page's start (or end) field takes the station name; the
+    // page's popup and plan screen close and the tab shows the transfer page.
+    void setTransferStart(const std::string& name);
+    void setTransferEnd(const std::string& name);
+    // The line page's field takes a line or station name; the page's line and
+    // result screens close and the tab shows the line page.
+    void showLineQuery(const std::string& text);
+    // The location page's fields take the line and station (none leaves a
+    // field as it is); its screens close and the tab shows the location page.
+    void showLocation(const std::optional<std::string>& line, const std::optional<std::string>& station);
+    // The shops near a station, from a station menu's "周边吃喝玩乐".
+    void inquireShop(const std::string& station);
+
     // The buttons and pages, for the screens that jump to a page (they load the view first).
     platform::ui::Button* locationButton();
     platform::ui::Button* transferButton();

@@ -1,6 +1,8 @@
 #include "Helper/Favorite/FavoriteManager.h"
 #include "Helper/User/UserManager.h"
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubInquireBusline.h"
+#include "SubViews/SubInquireTransfer.h"
 #include "TabViews/TabFavoriteViewController.h"
 #include "TabViews/TabHomeViewController.h"
 #include "TabViews/TabInquireViewController.h"
