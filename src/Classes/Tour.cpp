@@ -88,5 +88,6 @@ std::vector<std::string> Tour::run() {
     if (auto* screen = page->showLocationView())
         screen->btnBackClick();
     settle(0.5);
+    tourJourneysAndLines();
     return m_files;
 }

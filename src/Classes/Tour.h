@@ -17,6 +17,8 @@ public:
 private:
     void settle(double seconds);
     void shoot(const std::string& name);
+    // Planning a journey and looking up lines (TourJourneys.cpp).
+    void tourJourneysAndLines();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;
