@@ -208,3 +208,48 @@ TEST(Statements, NetCallReachesTheHostInPushingOrder) {
     EXPECT_EQ(received, (std::vector<std::string>{"f2"}));
     EXPECT_EQ(interp.log, (std::vector<std::string>{"println:1"}));
 }
+
+// A line keeps its ordered tokens across runs, and the variables its words
+// name are bound again on every run: each call level sees its own locals,
+// a caller resumes its line with its own, and a word that starts or stops
+// naming a variable between runs is read afresh.
+TEST(Expression, CachedLinesBindTheVariablesOfEachRun) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"recursion resumes the caller's line with the caller's local",
+         std::string(kMain) + "  println(sum(4))\nendsub\n"
+                              "sub sum(Object n)\n  if (n == 0) then\n    return 0\n  endif\n"
+                              "  return sum(n - 1) + n\nendsub\n",
+         {"println:10"}},
+        {"three parameters bound per call",
+         std::string(kMain) + "  Object i\n  i = 0\n  while (i != 3)\n    println(f(i, 10, 5))\n"
+                              "    i = i + 1\n  wend\nendsub\n"
+                              "sub f(Object a, Object b, Object c)\n  return a * b + c\nendsub\n",
+         {"println:5", "println:15", "println:25"}},
+        {"a word that becomes a public variable between runs",
+         std::string(kMain) + "  Object k\n  k = 0\n  while (k != 2)\n    println(w)\n    g()\n"
+                              "    k = k + 1\n  wend\nendsub\n"
+                              "sub g()\n  Object w\n  w = 7\n  public w\nendsub\n",
+         {"println:w", "println:7"}},
+        {"a sub declaring a public name reuses the public variable",
+         std::string(kMain) + "  Object v\n  v = 1\n  public v\n  show()\n  local()\n  show()\nendsub\n"
+                              "sub show()\n  println(v)\nendsub\n"
+                              "sub local()\n  Object v\n  v = 2\n  println(v)\nendsub\n",
+         {"println:1", "println:2", "println:2"}},
+        {"literals stay themselves after the values they made were changed",
+         std::string(kMain) + "  Object s\n  Object i\n  i = 0\n  while (i != 2)\n    s = \"007\"\n"
+                              "    s = s + \"1\"\n    println(s)\n    i = i + 1\n  wend\nendsub\n",
+         {"println:0071", "println:0071"}},
+    };
+    for (const auto& c : cases) {
+        for (const bool cached : {true, false}) {
+            Interp interp;
+            interp.script->expression->lineCacheEnabled = cached;
+            EXPECT_EQ(interp.runError(c.script), "") << c.name;
+            EXPECT_EQ(interp.log, c.log) << c.name << (cached ? " (cached)" : " (plain)");
+        }
+    }
+}

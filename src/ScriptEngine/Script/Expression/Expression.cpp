@@ -171,13 +171,20 @@ std::optional<VariableList> Expression::runCmdLine(const std::string& line) {
         return getResult();
     }
     auto cached = m_lineCache.find(&line);
-    if (cached != m_lineCache.end() && cached->second.text == line && stillValid(cached->second)) {
-        tokenQueueCmd->tokenQueue = cached->second.postfix;
-        tokenQueueCmd->readLoc = 0;
-        return getResult();
+    if (cached != m_lineCache.end() && cached->second.text == line) {
+        std::vector<VariableItemPtr> bindings;
+        if (bind(cached->second, bindings)) {
+            tokenQueueCmd->setProgram(cached->second.program, std::move(bindings));
+            return getResult();
+        }
     }
     SplitCmdLine(line);
     toRight();
+    remember(line);
+    return getResult();
+}
+
+void Expression::remember(const std::string& line) {
     // The cache is bounded by the text it holds; a script of many long lines
     // simply starts it again.
     if (m_lineCache.size() >= 4096 || m_lineCacheBytes > (4u << 20)) {
@@ -189,24 +196,75 @@ std::optional<VariableList> Expression::runCmdLine(const std::string& line) {
     entry.text = line;
     entry.registryVersion = script->registryVersion();
     entry.candidates.clear();
-    for (const auto& [word, variable] : m_candidates)
-        entry.candidates.emplace_back(std::string(word), variable);
-    entry.postfix = tokenQueueCmd->tokenQueue;
-    return getResult();
+    entry.candidateFound.clear();
+    entry.slotCandidate.clear();
+    for (const auto& [word, variable] : m_candidates) {
+        entry.candidates.emplace_back(word);
+        entry.candidateFound.push_back(variable != nullptr);
+    }
+    // The queue holds the tokens last first; the program holds them in
+    // evaluation order, each variable token with a slot instead of its
+    // variable.
+    auto program = std::make_shared<TokenQueueCmd::Program>(tokenQueueCmd->tokenQueue.rbegin(),
+                                                            tokenQueueCmd->tokenQueue.rend());
+    std::vector<VariableItemPtr> bindings;
+    for (TokenItem& token : *program) {
+        // A literal's value is made once and shared by every run of the
+        // line: nothing changes an operand value in place.
+        if (token.type == TokenType::getNum || token.type == TokenType::getStr ||
+            token.type == TokenType::getCtrl || token.type == TokenType::getError) {
+            token.item = literalValue(token);
+            continue;
+        }
+        if (token.type != TokenType::getVal)
+            continue;
+        int candidate = -1;
+        for (size_t i = 0; i < m_candidates.size(); ++i) {
+            if (m_candidates[i].second == token.item.get() && m_candidates[i].first == token.string) {
+                candidate = static_cast<int>(i);
+                break;
+            }
+        }
+        if (candidate < 0) {
+            // Not bound through a word of the line: this line is not kept.
+            m_lineCache.erase(&line);
+            return;
+        }
+        token.slot = static_cast<int>(entry.slotCandidate.size());
+        entry.slotCandidate.push_back(candidate);
+        bindings.push_back(token.variable());
+        token.item.reset();
+    }
+    entry.program = program;
+    tokenQueueCmd->setProgram(std::move(program), std::move(bindings));
 }
 
-bool Expression::stillValid(const CachedLine& cached) const {
+bool Expression::bind(CachedLine& cached, std::vector<VariableItemPtr>& bindings) {
     if (cached.registryVersion != script->registryVersion())
         return false;
     const std::string& firstString = script->getCurVariableFirstString();
     const VariableList& store = script->variableList;
-    for (const auto& [word, variable] : cached.candidates) {
-        const int found = store.findVisible(word, firstString);
-        const VariableItem* now =
-            found >= 0 ? store.variableItems[static_cast<size_t>(found)].get() : nullptr;
-        if (now != variable)
-            return false;
+    if (cached.boundChanges != 0 && cached.boundChanges == store.changeCount() &&
+        cached.boundScope == firstString) {
+        bindings = cached.bound;
+        return true;
     }
+    m_found.resize(cached.candidates.size());
+    for (size_t i = 0; i < cached.candidates.size(); ++i) {
+        const int found = store.findVisible(cached.candidates[i], firstString);
+        if ((found >= 0) != cached.candidateFound[i])
+            return false;
+        if (found >= 0)
+            m_found[i] = store.variableItems[static_cast<size_t>(found)];
+    }
+    bindings.clear();
+    bindings.reserve(cached.slotCandidate.size());
+    for (int candidate : cached.slotCandidate)
+        bindings.push_back(m_found[static_cast<size_t>(candidate)]);
+    m_found.clear();
+    cached.boundChanges = store.changeCount();
+    cached.boundScope = firstString;
+    cached.bound = bindings;
     return true;
 }
 
@@ -303,11 +361,63 @@ bool Expression::getParamerList(int count, ParamerList& out) {
     return true;
 }
 
+// A result the run was given (or a sub of the first level returned) is
+// copied to the public "sysresult" after every token.
+void Expression::afterToken() {
+    const auto& result = script->curFunctionResult;
+    if (!result || result->empty())
+        return;
+    VariableList& store = script->variableList;
+    int at = store.getVariableItemListIndex4("sysresult", false, true, "");
+    if (at < 0)
+        at = store.addVariableItem5("sysresult", "", true, "", 0, 0, VariableItemType::getObject);
+    store.setItemData(at, result->variableItems.front()->data);
+}
+
+VariableItemPtr Expression::literalValue(const TokenItem& token) {
+    switch (token.type) {
+    case TokenType::getError:
+        return VariableItem::make("_unknow_token", token.string, VariableItemType::getObject);
+    case TokenType::getCtrl:
+        return VariableItem::make(token.string, token.string, VariableItemType::getCtrl);
+    case TokenType::getNum:
+        return VariableItem::make("_num", token.value, VariableItemType::getNumber);
+    default:
+        return VariableItem::make("_str", token.value, VariableItemType::getObject);
+    }
+}
+
 std::optional<VariableList> Expression::getResult() {
     tokenStackData->clear();
-    TokenItem token;
+    TokenItem owned;
+    // Keeps the program being read alive while its token is evaluated: a
+    // return may end the very context whose queue holds it.
+    std::shared_ptr<const TokenQueueCmd::Program> reading;
     while (tokenQueueCmd && !tokenQueueCmd->isEmpty()) {
-        tokenQueueCmd->pop(token);
+        TokenQueueCmd& queue = *tokenQueueCmd;
+        const TokenItem* current = nullptr;
+        VariableItemPtr variable;
+        if (queue.program) {
+            if (reading != queue.program)
+                reading = queue.program;
+            current = &(*reading)[queue.programPos++];
+            if (current->type == TokenType::getVal)
+                variable = queue.variableOf(*current);
+        } else {
+            queue.pop(owned);
+            current = &owned;
+            if (owned.type == TokenType::getVal)
+                variable = owned.variable();
+        }
+        const TokenItem& token = *current;
+        if (queue.program && token.type != TokenType::getVal && token.item &&
+            (token.type == TokenType::getNum || token.type == TokenType::getStr ||
+             token.type == TokenType::getCtrl || token.type == TokenType::getError)) {
+            tokenStackData->push2(
+                std::const_pointer_cast<VariableItem>(std::static_pointer_cast<const VariableItem>(token.item)));
+            afterToken();
+            continue;
+        }
         switch (token.type) {
         case TokenType::getNul:
             break;
@@ -330,7 +440,7 @@ std::optional<VariableList> Expression::getResult() {
             evaluateUserFunction(token);
             break;
         case TokenType::getVal:
-            evaluateVariable(token);
+            evaluateVariable(variable);
             break;
         case TokenType::getSysSeq:
             evaluateSeparator(token);
@@ -338,14 +448,7 @@ std::optional<VariableList> Expression::getResult() {
         default:
             fail("未定义的符号");
         }
-        const auto& result = script->curFunctionResult;
-        if (result && !result->empty()) {
-            VariableList& store = script->variableList;
-            int at = store.getVariableItemListIndex4("sysresult", false, true, "");
-            if (at < 0)
-                at = store.addVariableItem5("sysresult", "", true, "", 0, 0, VariableItemType::getObject);
-            store.setItemData(at, result->variableItems.front()->data);
-        }
+        afterToken();
     }
     if (!tokenStackData || tokenStackData->isEmpty())
         return std::nullopt;
@@ -402,14 +505,13 @@ void Expression::evaluateUserFunction(const TokenItem& token) {
     script->curPocItem->gosubUserFunction1(*function, hasOperands ? &operands : nullptr);
 }
 
-void Expression::evaluateVariable(const TokenItem& token) {
+void Expression::evaluateVariable(const VariableItemPtr& entry) {
     VariableList index;
     if (!tokenStackData->pop(index) || index.empty())
         fail("缺少参数1");
     const std::string& key = index.variableItems.front()->data;
     const bool all = key == "@all";
     const int offset = all ? 0 : PublicFunctions::Val(key);
-    auto entry = token.variable();
     VariableList& store = script->variableList;
     int at = store.indexOfItem(entry.get());
     if (at < 0)

@@ -53,7 +53,7 @@ private:
     void evaluateSysFunction(const TokenItem& token);
     void evaluateKeyword(const SysFunctionItem& entry, ParamerList& operands, bool hasOperands);
     void evaluateUserFunction(const TokenItem& token);
-    void evaluateVariable(const TokenItem& token);
+    void evaluateVariable(const VariableItemPtr& entry);
     void evaluateSeparator(const TokenItem& token);
     void pushValue(std::string name, std::string data, int type);
     void adoptCurrentContext();
@@ -64,16 +64,32 @@ private:
     void checkText(const std::string& text) const;
 
     // The ordered tokens of each line already run, reused while nothing they
-    // depend on has changed: the registries, and which variable (if any)
-    // every word that could name one stands for. Lines are keyed by address
-    // (a shell's lines never move) and checked by text.
+    // depend on has changed: the registries, and whether each word that
+    // could name a variable names one. Which variable it names is bound
+    // anew on every run, so a line inside a sub stays valid across calls
+    // although every call makes new locals. Lines are keyed by address (a
+    // shell's lines never move) and checked by text.
     struct CachedLine {
         std::string text;
         unsigned long long registryVersion{0};
-        std::vector<std::pair<std::string, const VariableItem*>> candidates;
-        std::vector<TokenItem> postfix;
+        std::vector<std::string> candidates;
+        std::vector<bool> candidateFound;
+        // For each slot of the program, the candidate whose variable it takes.
+        std::vector<int> slotCandidate;
+        std::shared_ptr<const TokenQueueCmd::Program> program;
+        // The last binding, reusable while the store has not changed and the
+        // same call level runs the line.
+        unsigned long long boundChanges{0};
+        std::string boundScope;
+        std::vector<VariableItemPtr> bound;
     };
-    bool stillValid(const CachedLine& cached) const;
+    // Binds the cached line's slots to the variables visible now; false when
+    // some word names a variable now and did not then, or the reverse.
+    bool bind(CachedLine& cached, std::vector<VariableItemPtr>& bindings);
+    void remember(const std::string& line);
+    static VariableItemPtr literalValue(const TokenItem& token);
+    void afterToken();
+    std::vector<VariableItemPtr> m_found;
     std::unordered_map<const std::string*, CachedLine> m_lineCache;
     size_t m_lineCacheBytes{0};
     std::vector<std::pair<std::string_view, const VariableItem*>> m_candidates;

@@ -74,6 +74,7 @@ void Expression::evaluateKeyword(const SysFunctionItem& entry, ParamerList& oper
             item.isPublic = true;
             item.firstString.clear();
         }
+        store.changed();
         tokenStackData->push2(std::move(variable));
         return;
     }
@@ -120,8 +121,10 @@ void Expression::evaluateKeyword(const SysFunctionItem& entry, ParamerList& oper
             VariableItemPtr item = parameter.getSingleItem();
             if (!item)
                 continue;
-            if (!item->isPublic)
+            if (!item->isPublic) {
                 item->firstString = firstString;
+                store.changed();
+            }
             if (args && next < args->size()) {
                 store.let(item, args->get(next));
                 ++next;

@@ -76,6 +76,14 @@ TokenItem TokenItem::initTokenItem3(std::string word, Script* script) {
 }
 
 bool TokenQueueCmd::pop(TokenItem& out) {
+    if (program) {
+        if (programPos >= program->size())
+            return false;
+        out = (*program)[programPos++];
+        if (out.slot >= 0)
+            out.item = variableOf(out);
+        return true;
+    }
     if (tokenQueue.empty())
         return false;
     out = std::move(tokenQueue.back());

@@ -45,6 +45,9 @@ public:
     int Level{20};
     // The entry's id, kept so the evaluator finds the entry again cheaply.
     int itemId{0};
+    // A variable token of a shared program (see TokenQueueCmd::program):
+    // the place of its variable in the queue's bindings, -1 otherwise.
+    int slot{-1};
 
     TokenItem() = default;
     TokenItem(std::string word, std::string value, int type);
@@ -64,9 +67,20 @@ public:
 
 // The postfix queue of a process. Tokens are appended in postfix order and
 // the queue is then reversed, so pop() hands them out in evaluation order.
+//
+// A line the evaluator has run before is not copied into the queue: the
+// queue reads the line's shared program (tokens in evaluation order) by
+// position, and the variables its variable tokens name in this run are in
+// bindings, by the tokens' slots. Copying such a queue (a sub call saves the
+// caller's) copies a position and a few pointers.
 class TokenQueueCmd {
 public:
+    using Program = std::vector<TokenItem>;
+
     std::vector<TokenItem> tokenQueue;
+    std::shared_ptr<const Program> program;
+    size_t programPos{0};
+    std::vector<VariableItemPtr> bindings;
     int ID{0};
     bool isError{false};
     int readLoc{0};
@@ -79,15 +93,38 @@ public:
     }
     bool push(TokenItem token) { return add(std::move(token)); }
     bool pop(TokenItem& out);
-    const TokenItem* readTop() const { return tokenQueue.empty() ? nullptr : &tokenQueue.back(); }
+    const TokenItem* readTop() const {
+        if (program)
+            return programPos < program->size() ? &(*program)[programPos] : nullptr;
+        return tokenQueue.empty() ? nullptr : &tokenQueue.back();
+    }
     void reverse();
-    bool isEmpty() const { return tokenQueue.empty(); }
+    bool isEmpty() const { return program ? programPos >= program->size() : tokenQueue.empty(); }
     bool clear() {
         tokenQueue.clear();
+        program.reset();
+        programPos = 0;
+        bindings.clear();
         readLoc = 0;
         return true;
     }
-    int size() const { return static_cast<int>(tokenQueue.size()); }
+    // Reads a shared program from its start, with the variables of this run.
+    void setProgram(std::shared_ptr<const Program> shared, std::vector<VariableItemPtr> bound) {
+        tokenQueue.clear();
+        program = std::move(shared);
+        programPos = 0;
+        bindings = std::move(bound);
+        readLoc = 0;
+    }
+    // The variable a variable token names in this run.
+    VariableItemPtr variableOf(const TokenItem& token) const {
+        if (program && token.slot >= 0 && static_cast<size_t>(token.slot) < bindings.size())
+            return bindings[static_cast<size_t>(token.slot)];
+        return token.variable();
+    }
+    int size() const {
+        return program ? static_cast<int>(program->size() - programPos) : static_cast<int>(tokenQueue.size());
+    }
     void readLocRest() { readLoc = 0; }
 };
 

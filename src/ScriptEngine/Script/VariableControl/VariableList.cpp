@@ -39,7 +39,13 @@ void VariableList::account(const VariableItem& item, bool added) {
         m_bytes = m_bytes > bytes ? m_bytes - bytes : 0;
 }
 
+void VariableList::changed() {
+    static std::atomic<unsigned long long> counter{0};
+    m_changes = ++counter;
+}
+
 void VariableList::pushItem(VariableItemPtr item) {
+    changed();
     account(*item, true);
     variableItems.push_back(std::move(item));
 }
@@ -533,6 +539,7 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
     if (m_index)
         m_index->indexed = std::min(m_index->indexed, first);
     variableItems.resize(first);
+    changed();
     return true;
 }
 

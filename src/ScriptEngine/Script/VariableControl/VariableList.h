@@ -35,6 +35,27 @@ public:
     VariableList(const VariableList& other)
         : variableItems(other.variableItems), isError(other.isError), isSingleArray(other.isSingleArray),
           maxItems(other.maxItems), maxArrayLength(other.maxArrayLength), m_bytes(other.m_bytes) {}
+    // Moves leave the source's count unknown, like a copy's.
+    VariableList(VariableList&& other) noexcept
+        : variableItems(std::move(other.variableItems)), isError(other.isError),
+          isSingleArray(other.isSingleArray), maxItems(other.maxItems), maxArrayLength(other.maxArrayLength),
+          m_bytes(other.m_bytes), m_index(std::move(other.m_index)) {
+        other.m_changes = 0;
+    }
+    VariableList& operator=(VariableList&& other) noexcept {
+        if (this != &other) {
+            variableItems = std::move(other.variableItems);
+            isError = other.isError;
+            isSingleArray = other.isSingleArray;
+            maxItems = other.maxItems;
+            maxArrayLength = other.maxArrayLength;
+            m_bytes = other.m_bytes;
+            m_index = std::move(other.m_index);
+            m_changes = 0;
+            other.m_changes = 0;
+        }
+        return *this;
+    }
     VariableList& operator=(const VariableList& other) {
         if (this != &other) {
             variableItems = other.variableItems;
@@ -44,11 +65,10 @@ public:
             maxArrayLength = other.maxArrayLength;
             m_bytes = other.m_bytes;
             m_index.reset();
+            m_changes = 0;
         }
         return *this;
     }
-    VariableList(VariableList&&) noexcept = default;
-    VariableList& operator=(VariableList&&) noexcept = default;
 
     // initVariableList1: - every item copied.
     static VariableList copyOf(const VariableList& other);
@@ -63,7 +83,16 @@ public:
         variableItems.clear();
         m_index.reset();
         m_bytes = 0;
+        changed();
     }
+
+    // A number that changes whenever an item is added or removed or changes
+    // what a name lookup matches (name, scope, element index): equal numbers
+    // mean equal lookups. 0 means unknown (a copy, or a list that never
+    // changed through its own operations). Code that changes an item's scope
+    // directly calls changed().
+    unsigned long long changeCount() const { return m_changes; }
+    void changed();
 
     // Bytes held by the items of this list (text and records), kept up to
     // date by the store's operations (adding, assigning, removing); the
@@ -148,7 +177,10 @@ private:
         size_t indexed{0};
     };
     const std::vector<int>* positionsOf(std::string_view name) const;
-    void structureChanged() { m_index.reset(); }
+    void structureChanged() {
+        m_index.reset();
+        changed();
+    }
     // Removes the items that match; removing a run at the end (the locals
     // of the call level that just ended) keeps the name index.
     template <class Matches> bool removeMatching(Matches matches);
@@ -156,6 +188,7 @@ private:
     void pushItem(VariableItemPtr item);
     size_t m_bytes{0};
     mutable std::unique_ptr<NameIndex> m_index;
+    unsigned long long m_changes{0};
 
     int find(std::string_view name, int arrayItemIndex, bool isPublic, std::string_view firstString) const;
     void checkRoom(size_t more) const;
