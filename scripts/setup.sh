@@ -7,7 +7,7 @@ PACKAGES=(
   g++ make cmake pkg-config git ca-certificates
   qt6-base-dev libgl-dev
   libxml2-dev libplist-dev libzxing-dev
-  libcpp-httplib-dev libsqlite3-dev libfmt-dev
+  libcpp-httplib-dev libsqlite3-dev libfmt-dev libmd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qrencode
   lua5.4 bwbasic yabasic

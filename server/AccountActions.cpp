@@ -3,7 +3,7 @@
 #include "ActionSupport.h"
 
 #include "Database.h"
-#include "Md5.h"
+#include "Digest.h"
 #include "ServerClock.h"
 
 #include <algorithm>

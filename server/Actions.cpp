@@ -1,7 +1,7 @@
 #include "Actions.h"
 
 #include "ActionSupport.h"
-#include "Md5.h"
+#include "Digest.h"
 
 #include <cmath>
 

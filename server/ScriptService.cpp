@@ -2,7 +2,7 @@
 
 #include "Actions.h"
 #include "Database.h"
-#include "Md5.h"
+#include "Digest.h"
 #include "ServerClock.h"
 
 namespace tansu::demo {

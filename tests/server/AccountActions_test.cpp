@@ -1,5 +1,5 @@
 // Accounts with the daily password token, and favourites kept per account.
-#include "Md5.h"
+#include "Digest.h"
 #include "support/ServerFixture.h"
 
 #include <algorithm>

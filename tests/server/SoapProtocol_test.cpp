@@ -1,7 +1,7 @@
 // The envelope, the fragment forms and the faults of the demo back end, seen
 // over HTTP the way the client sees them.
 #include "Actions.h"
-#include "Md5.h"
+#include "Digest.h"
 #include "ServerClock.h"
 #include "SoapEnvelope.h"
 #include "support/ServerFixture.h"
