@@ -10,6 +10,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "support/AppFixture.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -104,6 +105,15 @@ protected:
     // Waits until no request of the view is running (the overlay counts them).
     bool settled(platform::ui::View& view) {
         return driver.runUntil([&] { return platform::ui::ProgressOverlay::count(view) == 0; });
+    }
+    // The position requests the demo back end has received. Tests count these
+    // and not every request: a request the client started at launch (the
+    // weather, the update check, the time) may still be on its way when a
+    // test begins to count, and would pass for the screen's refresh.
+    size_t positionRequests() const {
+        const auto received = server->receivedRequests();
+        return static_cast<size_t>(std::count_if(received.begin(), received.end(),
+                                                 [](const auto& r) { return r.action == "getBusLocation"; }));
     }
     // Opens the position screen and waits for the route and the first positions.
     ShowLocationViewController& open(const std::string& line, const std::string& station) {

@@ -62,14 +62,15 @@ TEST_F(PositionScreenTest, LineOneAtTheDrumTowerShowsTheRouteTheBusesAndRefreshe
     EXPECT_TRUE(driver.screenshot(std::string(TANSU_BIN_DIR) + "/location-line1.png"));
 
     // The buses move on; the timer asks again every 30 seconds, once each time.
-    const auto before = server->soapRequestCount();
+    // Only position requests are counted: start-up requests may still arrive.
+    const auto before = positionRequests();
     server->advanceClock(std::chrono::seconds(30));
     driver.advance(30);
-    ASSERT_TRUE(driver.runUntil([&] { return server->soapRequestCount() == before + 1; }));
+    ASSERT_TRUE(driver.runUntil([&] { return positionRequests() == before + 1; }));
     settled(*s.view());
     driver.advance(29);
     driver.runUntilIdle();
-    EXPECT_EQ(server->soapRequestCount(), before + 1);
+    EXPECT_EQ(positionRequests(), before + 1);
 
     // Back: the timer stops, the page's fields return, the read-out goes.
     ASSERT_TRUE(driver.tap(s.backButton()));
@@ -80,19 +81,19 @@ TEST_F(PositionScreenTest, LineOneAtTheDrumTowerShowsTheRouteTheBusesAndRefreshe
     EXPECT_TRUE(tab().distanceLabel().isHidden());
     driver.advance(90);
     driver.runUntilIdle();
-    EXPECT_EQ(server->soapRequestCount(), before + 1);
+    EXPECT_EQ(positionRequests(), before + 1);
 }
 
 TEST_F(PositionScreenTest, TheDownButtonTurnsTheStripAndAsksAtOnce) {
     launchOnInquire();
     auto& s = open("1", "鼓楼");
-    const auto before = server->soapRequestCount();
+    const auto before = positionRequests();
     ASSERT_TRUE(driver.tap(s.downButton()));
     EXPECT_TRUE(s.isDown());
     EXPECT_EQ(s.upButton().imageForState(ui::ControlState::Normal).name(), "up_normal.png");
     EXPECT_EQ(s.downButton().imageForState(ui::ControlState::Normal).name(), "down_click.png");
     EXPECT_EQ(s.stationLabel().text(), "西夏区政府");
-    ASSERT_TRUE(driver.runUntil([&] { return server->soapRequestCount() == before + 1; }));
+    ASSERT_TRUE(driver.runUntil([&] { return positionRequests() == before + 1; }));
     settled(*s.view());
     EXPECT_EQ(s.stationButtons().front()->currentTitle(), "01 清和园");
     EXPECT_EQ(s.positionSite(), 6); // 鼓楼 is the seventh stop going down
@@ -101,7 +102,7 @@ TEST_F(PositionScreenTest, TheDownButtonTurnsTheStripAndAsksAtOnce) {
     // The direction shown already changes nothing, and the refresh goes on.
     ASSERT_TRUE(driver.tap(s.downButton()));
     driver.runUntilIdle();
-    EXPECT_EQ(server->soapRequestCount(), before + 1);
+    EXPECT_EQ(positionRequests(), before + 1);
     EXPECT_TRUE(s.isRefreshing());
 }
 
@@ -191,25 +192,25 @@ TEST_F(PositionScreenTest, StationInquiryLeavesTheScreenRefreshingUnderTheLinePa
 TEST_F(PositionScreenTest, ThePageClosingTheScreenStopsItsTimer) {
     launchOnInquire();
     auto& s = open("1", "鼓楼");
-    const auto before = server->soapRequestCount();
+    const auto before = positionRequests();
     page().closeView();
     EXPECT_TRUE(s.isClosed());
     EXPECT_FALSE(s.view()->superview());
     EXPECT_TRUE(page().inputsShown());
     driver.advance(60);
     driver.runUntilIdle();
-    EXPECT_EQ(server->soapRequestCount(), before);
+    EXPECT_EQ(positionRequests(), before);
 }
 
 TEST_F(PositionScreenTest, ANewQueryReleasesTheOldScreenWithItsTimer) {
     launchOnInquire();
     open("1", "鼓楼");
     auto& second = open("1", "鼓楼北");
-    const auto before = server->soapRequestCount();
+    const auto before = positionRequests();
     driver.advance(30);
-    ASSERT_TRUE(driver.runUntil([&] { return server->soapRequestCount() > before; }));
+    ASSERT_TRUE(driver.runUntil([&] { return positionRequests() > before; }));
     settled(*second.view());
-    EXPECT_EQ(server->soapRequestCount(), before + 1); // only the screen shown asks
+    EXPECT_EQ(positionRequests(), before + 1); // only the screen shown asks
 }
 
 // --- canned answers ---------------------------------------------------------------------
