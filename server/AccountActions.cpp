@@ -41,18 +41,17 @@ bool tokenMatches(ServiceContext& context, const Account& account, const std::st
     return false;
 }
 
+const char* const kTooManyRegistrations = "注册太频繁，请稍后再试。";
+
 bool isMd5Hex(const std::string& text) {
     return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
 }
 
-std::size_t codePoints(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 Answer anonymousUserRegister(ServiceContext& context, const SoapRequest&) {
+    if (!allowedNow(context, "registration"))
+        return Answer::refusal(kTooManyRegistrations);
     std::string uid;
     for (int attempt = 0; attempt < 5 && uid.empty(); ++attempt) {
         std::string candidate = "A" + randomHex(15);
@@ -96,6 +95,12 @@ Answer userRegister(ServiceContext& context, const SoapRequest& request) {
         return Answer::refusal("密码格式不正确。");
     if (!email.empty() && email.find('@') == std::string::npos)
         return Answer::refusal("电子邮件地址格式不正确。");
+    if (codePoints(email) > 100)
+        return Answer::refusal("电子邮件地址不能超过100个字符。");
+    if (codePoints(optional(request, "mobile")) > 20)
+        return Answer::refusal("手机号码不能超过20个字符。");
+    if (!allowedNow(context, "registration"))
+        return Answer::refusal(kTooManyRegistrations);
     auto guard = context.db.lock();
     if (!context.db.query("SELECT 1 FROM account WHERE username = ?", {name}).empty())
         return Answer::refusal("用户名“" + name + "”已被注册。");

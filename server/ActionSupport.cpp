@@ -1,7 +1,9 @@
 #include "ActionSupport.h"
 
+#include "RateLimiter.h"
 #include "ServerClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -75,6 +77,15 @@ std::string randomHex(std::size_t digits) {
     for (std::size_t i = 0; i < digits; ++i)
         out += hex[engine() % 16];
     return out;
+}
+
+std::size_t codePoints(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool allowedNow(ServiceContext& context, const std::string& kind) {
+    return !context.rates || context.rates->allow(kind, context.clientAddress);
 }
 
 } // namespace tansu::demo

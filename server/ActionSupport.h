@@ -26,6 +26,11 @@ std::string formatCoordinate(double value);
 // The city's time now, "yyyy-MM-dd HH:mm:ss".
 std::string now(ServiceContext& context);
 std::string randomHex(std::size_t digits);
+// Characters (UTF-8 code points) of a text, as limits on stored text count them.
+std::size_t codePoints(const std::string& text);
+// Whether the client may store one more thing of the kind ("feedback",
+// "registration") now; counts it when so.
+bool allowedNow(ServiceContext& context, const std::string& kind);
 
 // The part of a list that a page holds ("pageIndex" from 1, "pageSize").
 template <typename T>

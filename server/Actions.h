@@ -14,6 +14,7 @@ namespace tansu::demo {
 class Database;
 class Transit;
 class ServerClock;
+class RateLimiter;
 
 // What a handler may use while it answers one request.
 struct ServiceContext {
@@ -23,6 +24,9 @@ struct ServiceContext {
     std::string dataDir;
     // "http://host:port" as the client reached this server, for picture addresses.
     std::string baseUrl;
+    // Where the request came from, and how often an address may store things.
+    std::string clientAddress{};
+    RateLimiter* rates{nullptr};
 };
 
 using ActionHandler = Answer (*)(ServiceContext&, const SoapRequest&);

@@ -1,8 +1,10 @@
 #include "DemoServer.h"
 
 #include "Actions.h"
+#include "ConnectionGuard.h"
 #include "Database.h"
 #include "MapService.h"
+#include "RateLimiter.h"
 #include "ScriptService.h"
 #include "ServerClock.h"
 #include "SoapEnvelope.h"
@@ -34,8 +36,14 @@ std::string defaultDataDir() {
 }
 
 struct DemoServer::Impl {
+    explicit Impl(DemoServerOptions given)
+        : options(std::move(given)),
+          http(ConnectionLimits{options.maxConnections,
+                                std::chrono::milliseconds(options.requestTimeLimitMs + std::max(0, options.delayMs))}) {}
+
     DemoServerOptions options;
-    httplib::Server http;
+    GuardedHttpServer http;
+    RateLimiter rates;
     std::thread thread;
     Database db;
     Transit transit;
@@ -57,7 +65,7 @@ struct DemoServer::Impl {
         std::string host = request.get_header_value("Host");
         if (host.empty())
             host = options.bindAddress + ":" + std::to_string(port);
-        return ServiceContext{db, transit, clock, options.dataDir, "http://" + host};
+        return ServiceContext{db, transit, clock, options.dataDir, "http://" + host, request.remote_addr, &rates};
     }
 
     void handleSoap(const std::map<std::string, ActionHandler>& actions, const httplib::Request& request,
@@ -250,6 +258,7 @@ void DemoServer::Impl::routes() {
              });
 
     http.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+        http.requestArrived();
         requestStarted = std::chrono::steady_clock::now();
         if (options.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
@@ -269,6 +278,7 @@ void DemoServer::Impl::routes() {
         return httplib::Server::HandlerResponse::Handled;
     });
     http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        http.answerWritten();
         if (!options.logRequests)
             return;
         std::string action = response.get_header_value("X-Tansu-Action");
@@ -288,13 +298,31 @@ void DemoServer::Impl::routes() {
     // A position screen asks every 30 s and a rider opens several screens: keep a
     // connection for more than the library's default of five requests.
     http.set_keep_alive_max_count(100);
-    // Keep-alive connections hold a worker each; leave room for the client's
-    // probes, its requests and its picture downloads at once.
-    http.new_task_queue = [] { return new httplib::ThreadPool(24); };
+    // A kept-alive connection that sends nothing more is closed after the read time-out.
+    http.set_keep_alive_timeout(std::max(1, options.readTimeoutMs / 1000));
+    http.set_read_timeout(std::chrono::milliseconds(options.readTimeoutMs));
+    http.set_write_timeout(std::chrono::milliseconds(options.writeTimeoutMs));
+    rates.limit("feedback", options.feedbackPerMinute, std::chrono::minutes(1));
+    rates.limit("registration", options.registrationsPerMinute, std::chrono::minutes(1));
+    // Errors the library answers itself (a body too large, a malformed
+    // request) carry a message; answers with a body of their own keep it.
+    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
+                                                                   httplib::Response& response) {
+        if (!response.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        std::string message;
+        switch (response.status) {
+        case 400: message = "请求格式不正确。"; break;
+        case 404: message = "没有这个地址。"; break;
+        case 413: message = "请求太大，服务器不予处理。"; break;
+        default: message = "服务器无法处理这个请求（" + std::to_string(response.status) + "）。"; break;
+        }
+        response.set_content(message, "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
 }
 
-DemoServer::DemoServer(DemoServerOptions options) : m(std::make_unique<Impl>()) {
-    m->options = std::move(options);
+DemoServer::DemoServer(DemoServerOptions options) : m(std::make_unique<Impl>(std::move(options))) {
     m->faultEngine.seed(m->options.seed);
 }
 
@@ -337,6 +365,7 @@ bool DemoServer::start() {
         m->error = "cannot listen on " + m->options.bindAddress + ":" + std::to_string(m->options.port);
         return false;
     }
+    m->http.guardPort(m->port);
     {
         std::lock_guard guard(m->stopMutex);
         m->running = true;
@@ -419,6 +448,10 @@ void DemoServer::clearReceivedRequests() {
 
 std::size_t DemoServer::soapRequestCount() const {
     return m->soapRequests.load();
+}
+
+std::size_t DemoServer::openConnections() const {
+    return m->http.openConnections();
 }
 
 } // namespace tansu::demo

@@ -27,6 +27,11 @@
 // data folder, so tests never see each other's accounts or favourites. The
 // destructor stops the server. Link the target `tansu_demo_server_lib`.
 //
+// Slow clients cannot starve it: requests have a time limit and the
+// connections a cap that leaves room for new clients. Feedback and
+// registrations are limited in size and in rate per client address, each
+// refused with a message for the user; bodies past 1 MB are answered "413".
+//
 // The service namespace of the actions is kServiceNamespace
 // ("http://tansu.example.cn/"); requests in another namespace are answered in theirs.
 #pragma once
@@ -63,6 +68,15 @@ struct DemoServerOptions {
     unsigned seed{1};   // of the fault injection
     Endpoints endpoints{Endpoints::Both};
     bool logRequests{false}; // one line per request on standard error
+
+    // Protection against slow, numerous and greedy clients (see ConnectionGuard.h).
+    std::size_t maxConnections{128}; // served at once; one more evicts the slowest
+    int requestTimeLimitMs{10'000};  // to receive a request whole and write its answer
+    int readTimeoutMs{5'000};        // of one read, and the wait for the next request
+    int writeTimeoutMs{5'000};       // of one write
+    // Stored requests one client address may make per minute; 0: no limit.
+    int feedbackPerMinute{10};
+    int registrationsPerMinute{10}; // user and anonymous registrations together
 };
 
 // A request as the server received it, for tests that check what a screen sent.
@@ -106,6 +120,8 @@ public:
 
     // SOAP requests answered so far (faults included), for tests.
     std::size_t soapRequestCount() const;
+    // Connections being served now, for tests.
+    std::size_t openConnections() const;
 
     // The SOAP and script-service requests received so far, oldest first (the
     // last 1000 are kept); those that did not parse have an empty action.

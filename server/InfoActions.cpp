@@ -155,10 +155,23 @@ Answer getSystemAnnouncement(ServiceContext& context, const SoapRequest& request
     return notices(context, request, "system", "infoTitle", "infoTime", "infoContent");
 }
 
+// Feedback is kept and shown to every rider who asks: a question is a few
+// sentences, its other fields a word each.
+constexpr std::size_t kMaxQuestionLength = 500;
+constexpr std::size_t kMaxQuestionFieldLength = 50;
+
 Answer Execute_Interact_Add(ServiceContext& context, const SoapRequest& request) {
     const std::string& text = required(request, "context");
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         return Answer::refusal("请填写问题内容。");
+    if (codePoints(text) > kMaxQuestionLength)
+        return Answer::refusal("问题内容不能超过" + std::to_string(kMaxQuestionLength) + "个字。");
+    for (const char* field : {"group", "name", "tel", "sex"}) {
+        if (codePoints(optional(request, field)) > kMaxQuestionFieldLength)
+            return Answer::refusal("姓名、电话等各项不能超过" + std::to_string(kMaxQuestionFieldLength) + "个字。");
+    }
+    if (!allowedNow(context, "feedback"))
+        return Answer::refusal("提交太频繁，请稍后再试。");
     context.db.execute("INSERT INTO question VALUES(?, ?, ?, ?, ?, '', ?)",
                        {optional(request, "group"), optional(request, "name"), optional(request, "tel"),
                         optional(request, "sex"), text, now(context)});
