@@ -5,7 +5,11 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <limits>
 #include <memory>
 
@@ -288,6 +292,119 @@ bool hasCompleteXmlEnd(const std::string& bytes) {
     return end + 1 >= closing.size() && bytes.compare(end + 1 - closing.size(), closing.size(), closing) == 0;
 }
 
+// Our files nest a handful of levels. The bound keeps libplist's recursive
+// readers and fromNode far from the end of the stack, with sanitizers too.
+constexpr int kMaxDepth = 256;
+// A binary plist may share objects between containers; expanded, a small file
+// could name millions of values.
+constexpr size_t kMaxBinaryValues = 1u << 20;
+
+// Whether no element of the XML text lies deeper than maxDepth. Tags are
+// counted wherever they appear, comments included, so the count is never
+// lower than the parser's; an unterminated tag refuses the text.
+bool xmlDepthWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        if (i + 1 >= text.size())
+            return false;
+        char next = text[i + 1];
+        if (next == '?' || next == '!') {
+            i += 2;
+            continue;
+        }
+        size_t end = i + 1;
+        char quote = 0;
+        for (; end < text.size(); ++end) {
+            char c = text[end];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (end >= text.size())
+            return false;
+        if (next == '/')
+            depth = std::max(0, depth - 1);
+        else if (text[end - 1] != '/' && ++depth > maxDepth)
+            return false;
+        i = end + 1;
+    }
+    return true;
+}
+
+uint64_t readBigEndian(std::string_view bytes, size_t at, size_t width, bool& ok) {
+    if (width == 0 || width > 8 || at > bytes.size() || bytes.size() - at < width) {
+        ok = false;
+        return 0;
+    }
+    uint64_t value = 0;
+    for (size_t k = 0; k < width; ++k)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
+    return value;
+}
+
+// Walks a binary plist's containers from its top object without recursion:
+// whether it nests no deeper than maxDepth and expands to at most maxValues.
+bool binaryWithinBounds(std::string_view bytes, int maxDepth, size_t maxValues) {
+    constexpr size_t kTrailer = 32;
+    if (bytes.size() < 8 + kTrailer)
+        return false;
+    const size_t trailer = bytes.size() - kTrailer;
+    bool ok = true;
+    const size_t offsetWidth = static_cast<unsigned char>(bytes[trailer + 6]);
+    const size_t refWidth = static_cast<unsigned char>(bytes[trailer + 7]);
+    const uint64_t objects = readBigEndian(bytes, trailer + 8, 8, ok);
+    const uint64_t top = readBigEndian(bytes, trailer + 16, 8, ok);
+    const uint64_t table = readBigEndian(bytes, trailer + 24, 8, ok);
+    if (!ok || offsetWidth == 0 || offsetWidth > 8 || refWidth == 0 || refWidth > 8 || top >= objects ||
+        table > trailer || objects > (trailer - table) / offsetWidth)
+        return false;
+
+    std::vector<std::pair<uint64_t, int>> pending{{top, 1}};
+    size_t visited = 0;
+    while (!pending.empty()) {
+        auto [index, depth] = pending.back();
+        pending.pop_back();
+        if (++visited > maxValues || depth > maxDepth)
+            return false;
+        uint64_t offset = readBigEndian(bytes, table + index * offsetWidth, offsetWidth, ok);
+        if (!ok || offset >= table)
+            return false;
+        auto marker = static_cast<unsigned char>(bytes[offset]);
+        unsigned type = marker >> 4;
+        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD)
+            continue;
+        uint64_t count = marker & 0x0F;
+        size_t at = offset + 1;
+        if (count == 0x0F) {
+            if (at >= table)
+                return false;
+            auto sizeMarker = static_cast<unsigned char>(bytes[at]);
+            size_t width = size_t{1} << (sizeMarker & 0x0F);
+            if ((sizeMarker >> 4) != 0x1 || width > 8)
+                return false;
+            count = readBigEndian(bytes, at + 1, width, ok);
+            at += 1 + width;
+        }
+        uint64_t refs = type == 0xD ? count * 2 : count;
+        if (!ok || count > table || at > table || refs > (table - at) / refWidth ||
+            refs > maxValues - visited - pending.size())
+            return false;
+        for (uint64_t r = 0; r < refs; ++r) {
+            uint64_t child = readBigEndian(bytes, at + r * refWidth, refWidth, ok);
+            if (!ok || child >= objects)
+                return false;
+            pending.emplace_back(child, depth + 1);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<PlistValue> parsePropertyList(const std::string& bytes) {
@@ -295,7 +412,9 @@ std::optional<PlistValue> parsePropertyList(const std::string& bytes) {
         return std::nullopt;
     const auto length = static_cast<uint32_t>(bytes.size());
     const bool binary = plist_is_binary(bytes.data(), length) != 0;
-    if (!binary && (!isValidUtf8(bytes) || !hasCompleteXmlEnd(bytes)))
+    if (!binary && (!isValidUtf8(bytes) || !hasCompleteXmlEnd(bytes) || !xmlDepthWithin(bytes, kMaxDepth)))
+        return std::nullopt;
+    if (binary && !binaryWithinBounds(bytes, kMaxDepth, kMaxBinaryValues))
         return std::nullopt;
     plist_t root = nullptr;
     if (binary)

@@ -6,6 +6,10 @@
 // of the file, so a value read and written back produces the same file.
 // Files are written atomically; a missing, truncated or corrupt file reads as
 // none, so a caller starts afresh and never overwrites good data with garbage.
+// So does a file we would never write: nested deeper than 256 levels, larger
+// than 16 MB, or not a regular file. A caller about to replace a file that
+// reads as none moves it aside first (moveDamagedFileAside), so nothing is
+// lost unseen.
 //
 //   auto options = platform::readPropertyList(platform::documentsPath("options.plist"));
 //   std::string uid = options ? options->stringForKey("uid") : "";

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -37,10 +38,13 @@ UserDefaults::~UserDefaults() = default;
 void UserDefaults::reload() {
     auto stored = readPropertyList(m_path);
     std::lock_guard lock(m_impl->mutex);
-    if (stored && stored->isDictionary())
+    if (stored && stored->isDictionary()) {
         m_impl->values = std::move(*stored);
-    else
-        m_impl->values = PlistValue::dictionary();
+        return;
+    }
+    // The next save would replace a damaged file unseen: keep it aside.
+    moveDamagedFileAside(m_path);
+    m_impl->values = PlistValue::dictionary();
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -140,6 +141,160 @@ TEST_F(PropertyListFileTest, CrashBetweenWriteAndRenameLeavesTheOldFileIntact) {
     EXPECT_EQ(readPropertyList(m_path), old);
     ASSERT_TRUE(writePropertyList(m_path, replacement));
     EXPECT_EQ(readPropertyList(m_path), replacement);
+}
+
+// Deep nesting used to overflow the stack in the reader; it and anything we
+// would never write read as absent, at once.
+TEST_F(PropertyListFileTest, DeepHugeAndSpecialFilesReadAsAbsent) {
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    auto nested = [&](int depth, const std::string& open, const std::string& close) {
+        std::string text = header;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += "<string>x</string>";
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text + "</plist>\n";
+    };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"200 arrays", nested(200, "<array>", "</array>"), true},
+        {"256 levels with the plist and string elements", nested(254, "<array>", "</array>"), true},
+        {"257 levels", nested(255, "<array>", "</array>"), false},
+        {"30,000 arrays", nested(30000, "<array>", "</array>"), false},
+        {"30,000 dictionaries", nested(30000, "<dict><key>k</key>", "</dict>"), false},
+        {"30,000 arrays with attributes", nested(30000, "<array a=\"'>\">", "</array>"), false},
+        {"a long comment", header + "<!--" + std::string(30000 * 7, ' ') + "--><string>x</string></plist>", true},
+        {"unclosed tag", header + "<array</plist>", false},
+    };
+    for (auto& c : cases) {
+        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(readPropertyList(m_path).has_value(), c.reads) << c.name;
+        EXPECT_EQ(parsePropertyList(c.bytes).has_value(), c.reads) << c.name;
+    }
+
+    // Larger than 16 MB: refused without being parsed.
+    std::string big = header + "<string>" + std::string(16u << 20, 'a') + "</string></plist>";
+    std::ofstream(m_path, std::ios::binary | std::ios::trunc) << big;
+    EXPECT_FALSE(readPropertyList(m_path));
+    EXPECT_FALSE(readWholeFile(m_path));
+
+    // Not a regular file, also behind a link: /dev/zero once read until memory ran out.
+    const std::string link = (m_dir / "sites.plist").string();
+    for (const char* target : {"/dev/zero", "/dev/null", "/"}) {
+        fs::remove(link);
+        fs::create_symlink(target, link);
+        EXPECT_FALSE(readPropertyList(link)) << target;
+        EXPECT_FALSE(readWholeFile(link)) << target;
+    }
+    fs::remove(link);
+    ASSERT_EQ(::mkfifo(link.c_str(), 0600), 0); // a pipe with no writer must not block the read
+    EXPECT_FALSE(readPropertyList(link));
+    // A link to a good regular file still reads.
+    fs::remove(link);
+    ASSERT_TRUE(writePropertyList(m_path, sampleOptions()));
+    fs::create_symlink(m_path, link);
+    EXPECT_EQ(readPropertyList(link), sampleOptions());
+}
+
+// Binary plists are parsed too; their containers are counted without recursion.
+TEST(PlistValueTest, DeepOrExplodingBinaryListsReadAsAbsent) {
+    // Object i is an array holding object i+1; the last is an empty array.
+    // With shared=true every array holds its successor twice, so the tree
+    // expands to 2^n values from n objects.
+    auto chain = [](size_t objects, bool shared) {
+        std::string body = "bplist00";
+        std::vector<uint32_t> offsets;
+        for (size_t i = 0; i < objects; ++i) {
+            offsets.push_back(static_cast<uint32_t>(body.size()));
+            if (i + 1 == objects) {
+                body += '\xA0';
+                continue;
+            }
+            body += shared ? '\xA2' : '\xA1';
+            for (int k = 0; k < (shared ? 2 : 1); ++k)
+                for (int b = 3; b >= 0; --b)
+                    body += static_cast<char>(((i + 1) >> (8 * b)) & 0xFF);
+        }
+        const uint64_t table = body.size();
+        for (auto offset : offsets)
+            for (int b = 3; b >= 0; --b)
+                body += static_cast<char>((offset >> (8 * b)) & 0xFF);
+        std::string trailer(6, '\0');
+        trailer += '\x04'; // offset width
+        trailer += '\x04'; // reference width
+        for (uint64_t value : {uint64_t{objects}, uint64_t{0}, table})
+            for (int b = 7; b >= 0; --b)
+                trailer += static_cast<char>((value >> (8 * b)) & 0xFF);
+        return body + trailer;
+    };
+    auto shallow = parsePropertyList(chain(3, false));
+    ASSERT_TRUE(shallow);
+    ASSERT_TRUE(shallow->isArray());
+    EXPECT_TRUE(shallow->at(0).at(0).isArray());
+    EXPECT_TRUE(parsePropertyList(chain(200, false)));
+    EXPECT_FALSE(parsePropertyList(chain(30000, false)));
+    EXPECT_FALSE(parsePropertyList(chain(60, true)));
+    // A trailer that points outside the file.
+    auto broken = chain(3, false);
+    broken[broken.size() - 1] = '\x7f';
+    EXPECT_FALSE(parsePropertyList(broken));
+}
+
+TEST_F(PropertyListFileTest, LeftoverTemporaryFilesOfInterruptedWritesAreRemoved) {
+    setAtomicWriteFaultForTesting(AtomicWriteFault::CrashBeforeRename);
+    EXPECT_FALSE(writePropertyList(m_path, sampleOptions()));
+    EXPECT_FALSE(writePropertyList((m_dir / "sites.plist").string(), PlistValue::array()));
+    setAtomicWriteFaultForTesting(AtomicWriteFault::None);
+    std::ofstream(m_dir / "notes.tmp.txt") << "not ours";
+    ASSERT_EQ(filesInFolder().size(), 3u);
+    auto age = [](const fs::path& file) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    removeLeftoverTemporaryFiles(m_dir.string());
+    EXPECT_EQ(filesInFolder().size(), 3u); // too recent: may be writes in progress
+    for (auto& entry : fs::directory_iterator(m_dir))
+        age(entry.path());
+    removeLeftoverTemporaryFiles(m_dir.string());
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"notes.tmp.txt"});
+
+    // The first write into a folder in a run clears away what earlier runs left.
+    const auto folder = m_dir / "Documents";
+    fs::create_directories(folder);
+    std::ofstream(folder / "options.plist.tmp.a1B2c3") << "<?xml";
+    std::ofstream(folder / "sites.plist.tmp.Zz9Yy8") << "<?xml";
+    std::ofstream(folder / "fresh.plist.tmp.QQQQQQ") << "a write in progress";
+    age(folder / "options.plist.tmp.a1B2c3");
+    age(folder / "sites.plist.tmp.Zz9Yy8");
+    ASSERT_TRUE(writePropertyList((folder / "options.plist").string(), sampleOptions()));
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"fresh.plist.tmp.QQQQQQ", "options.plist"}));
+}
+
+TEST_F(PropertyListFileTest, ADamagedFileIsMovedAsideNeverOverwritten) {
+    std::ofstream(m_path) << "<?xml version=\"1.0\"?><plist><dict><key>uid</key><string>u-1</str";
+    for (int i = 0; i < 11; ++i) {
+        auto moved = moveDamagedFileAside(m_path);
+        ASSERT_TRUE(moved);
+        EXPECT_FALSE(fs::exists(m_path));
+        EXPECT_TRUE(readWholeFile(*moved)->find("u-1") != std::string::npos);
+        std::ofstream(m_path) << "<plist>u-1 again";
+    }
+    EXPECT_EQ(filesInFolder(),
+              (std::vector<std::string>{"options.plist", "options.plist.damaged", "options.plist.damaged.2",
+                                        "options.plist.damaged.3", "options.plist.damaged.4",
+                                        "options.plist.damaged.5", "options.plist.damaged.6",
+                                        "options.plist.damaged.7", "options.plist.damaged.8",
+                                        "options.plist.damaged.9"}));
+    fs::remove(m_path);
+    EXPECT_FALSE(moveDamagedFileAside(m_path));
 }
 
 TEST_F(PropertyListFileTest, FailedWriteAnswersFalseAndCreatesNothing) {

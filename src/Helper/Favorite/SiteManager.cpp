@@ -2,6 +2,7 @@
 
 #include "Helper/Common/MyHelper.h"
 #include "platform/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 
@@ -33,8 +34,11 @@ std::string SiteManager::filePath() {
 
 SiteManager::SiteManager() {
     auto list = platform::readPropertyList(filePath());
-    if (!list || !list->isArray())
+    if (!list || !list->isArray()) {
+        // The next save would replace a damaged list unseen: keep it aside.
+        platform::moveDamagedFileAside(filePath());
         return;
+    }
     for (const auto& item : list->items()) {
         // Only strings are entries; anything else in a damaged file is dropped.
         if (item.isString())

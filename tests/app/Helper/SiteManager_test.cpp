@@ -117,6 +117,12 @@ TEST_F(SiteManagerTest, TheFileIsReadOnceAndADamagedFileStartsEmpty) {
     SiteManager::resetInstance();
     writeTextFile(SiteManager::filePath(), "<plist><array><string>1A</str");
     EXPECT_EQ(SiteManager::getInstance().getSiteCount(), 0u);
+    // The next save does not destroy the damaged list: it is kept aside.
+    ASSERT_TRUE(SiteManager::getInstance().addSiteItemIsSite("鼓楼", true));
+    EXPECT_EQ(readTextFile(SiteManager::filePath() + ".damaged"), "<plist><array><string>1A</str");
+    EXPECT_EQ(entriesOnDisk(), std::vector<std::string>{"1鼓楼"});
+    std::error_code ec;
+    std::filesystem::remove(SiteManager::filePath() + ".damaged", ec);
 }
 
 TEST_F(SiteManagerTest, AnEntryThatCannotBeSavedIsNotKept) {
