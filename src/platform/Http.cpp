@@ -1,6 +1,9 @@
 #include "platform/Http.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/RunLoop.h"
+
+#include <fmt/format.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,10 +12,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -21,6 +25,7 @@ namespace platform {
 namespace {
 
 std::atomic<double> g_defaultTimeout { 10.0 };
+std::atomic<size_t> g_defaultBodyLimit { 4u << 20 };
 
 QNetworkAccessManager& mainManager()
 {
@@ -39,8 +44,8 @@ QNetworkRequest makeRequest(const HttpRequestSpec& spec)
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     if (!spec.formFields.empty() && !request.hasRawHeader("Content-Type"))
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    double timeout = spec.timeoutSeconds < 0 ? g_defaultTimeout.load() : spec.timeoutSeconds;
-    request.setTransferTimeout(static_cast<int>(timeout * 1000.0));
+    // Qt's own time-out only measures idle time; Transfer keeps the deadline.
+    request.setTransferTimeout(0);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
@@ -62,24 +67,87 @@ QNetworkReply* send(QNetworkAccessManager& manager, const HttpRequestSpec& spec)
     return manager.sendCustomRequest(request, QByteArray::fromStdString(spec.method), requestBody(spec));
 }
 
-HttpResponse readReply(QNetworkReply* reply, const HttpRequestSpec& spec)
+// What arrives for one reply: the body, read straight into the string that is
+// handed to the caller, and why the request was cut short, if it was.
+struct Transfer {
+    std::string body;
+    size_t limit { 0 };
+    double timeoutSeconds { 0 };
+    bool tooLarge { false };
+    bool timedOut { false };
+};
+
+void drain(QNetworkReply* reply, Transfer& transfer)
 {
-    HttpResponse response;
-    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    response.body = reply->readAll().toStdString();
-    if (status.isValid() && status.toInt() > 0) {
-        response.finished = true;
-        response.status = status.toInt();
-        if (!spec.downloadPath.empty()) {
-            QSaveFile file(QString::fromStdString(spec.downloadPath));
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(QByteArray::fromStdString(response.body));
-                file.commit();
-            }
+    if (transfer.tooLarge || transfer.timedOut)
+        return;
+    qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (transfer.body.size() + static_cast<size_t>(available) > transfer.limit) {
+        transfer.tooLarge = true;
+        transfer.body.clear();
+        transfer.body.shrink_to_fit();
+        reply->abort();
+        return;
+    }
+    size_t old = transfer.body.size();
+    transfer.body.resize(old + static_cast<size_t>(available));
+    qint64 n = reply->read(transfer.body.data() + old, available);
+    transfer.body.resize(old + static_cast<size_t>(n > 0 ? n : 0));
+}
+
+// Reads the body as it arrives, refuses a body announced or grown past the
+// bound, and aborts the reply when its deadline passes.
+std::shared_ptr<Transfer> watch(QNetworkReply* reply, const HttpRequestSpec& spec)
+{
+    auto transfer = std::make_shared<Transfer>();
+    transfer->limit = spec.maxBodyBytes > 0 ? spec.maxBodyBytes : g_defaultBodyLimit.load();
+    transfer->timeoutSeconds = spec.timeoutSeconds < 0 ? g_defaultTimeout.load() : spec.timeoutSeconds;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, t = transfer.get()] {
+        QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > 0 && static_cast<qulonglong>(length.toLongLong()) > t->limit) {
+            t->tooLarge = true;
+            reply->abort();
         }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, t = transfer.get()] { drain(reply, *t); });
+    if (transfer->timeoutSeconds > 0) {
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, [reply, t = transfer.get()] {
+            if (reply->isFinished())
+                return;
+            t->timedOut = true;
+            reply->abort();
+        });
+        deadline->start(static_cast<int>(std::min(transfer->timeoutSeconds * 1000.0, 2.0e9)));
+    }
+    return transfer;
+}
+
+HttpResponse readReply(QNetworkReply* reply, Transfer& transfer, const HttpRequestSpec& spec)
+{
+    drain(reply, transfer);
+    HttpResponse response;
+    if (transfer.tooLarge) {
+        response.errorText = fmt::format("answer larger than {} bytes", transfer.limit);
         return response;
     }
-    response.errorText = reply->errorString().toStdString();
+    if (transfer.timedOut) {
+        response.errorText = fmt::format("no complete answer within {} s", transfer.timeoutSeconds);
+        return response;
+    }
+    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() <= 0 || reply->error() == QNetworkReply::OperationCanceledError) {
+        response.errorText = reply->errorString().toStdString();
+        return response;
+    }
+    response.finished = true;
+    response.status = status.toInt();
+    response.body = std::move(transfer.body);
+    if (!spec.downloadPath.empty() && response.status == 200)
+        writeFileAtomically(spec.downloadPath, response.body);
     return response;
 }
 
@@ -93,6 +161,16 @@ double httpDefaultTimeout()
 void setHttpDefaultTimeout(double seconds)
 {
     g_defaultTimeout = seconds;
+}
+
+size_t httpDefaultBodyLimit()
+{
+    return g_defaultBodyLimit;
+}
+
+void setHttpDefaultBodyLimit(size_t bytes)
+{
+    g_defaultBodyLimit = bytes > 0 ? bytes : 1;
 }
 
 struct HttpRequest::Impl {
@@ -150,10 +228,11 @@ void HttpRequest::start()
         }
         QNetworkReply* reply = send(mainManager(), self->m_spec);
         impl.reply = reply;
-        QObject::connect(reply, &QNetworkReply::finished, reply, [raw = self.get(), reply] {
+        auto transfer = watch(reply, self->m_spec);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [raw = self.get(), reply, transfer] {
             auto& impl = *raw->m_impl;
             auto keep = impl.keepAlive; // the callbacks may drop the owner's last reference
-            HttpResponse response = readReply(reply, raw->m_spec);
+            HttpResponse response = readReply(reply, *transfer, raw->m_spec);
             reply->deleteLater();
             impl.reply = nullptr;
             if (!impl.reported) {
@@ -196,10 +275,11 @@ HttpResponse httpSendBlocking(const HttpRequestSpec& spec)
     QNetworkAccessManager manager;
     QEventLoop loop;
     QNetworkReply* reply = send(manager, spec);
+    auto transfer = watch(reply, spec);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    HttpResponse response = readReply(reply, spec);
+    HttpResponse response = readReply(reply, *transfer, spec);
     delete reply;
     return response;
 }

@@ -3,6 +3,10 @@
 //
 // Any HTTP response, whatever its status, is "finished"; only no response at
 // all (refused connection, time-out, cancellation) is "failed", with status 0.
+// A request that has not ended when its time-out runs out fails, however
+// steadily its bytes trickle in: the time-out is a deadline for the whole
+// request. An answer whose body outgrows its bound fails as well, as soon as
+// the bound is passed, so a huge or endless body never fills the memory.
 //
 //   auto request = platform::HttpRequest::create({.method = "GET", .url = url}, callbacks);
 //   request->start();
@@ -24,8 +28,9 @@ struct HttpRequestSpec {
     HttpFields headers;       // sent in this order
     std::string body;         // raw body (POST)
     HttpFields formFields;    // URL-encoded form body when not empty (POST)
-    std::string downloadPath; // when set, a finished body is also written to this file
-    double timeoutSeconds { -1 }; // < 0: the standard time-out
+    std::string downloadPath; // when set, a body with status 200 is also written to this file, atomically
+    double timeoutSeconds { -1 }; // deadline for the whole request; < 0: the standard time-out, 0: none
+    size_t maxBodyBytes { 0 };    // answers with a longer body fail; 0: the standard bound
 };
 
 struct HttpResponse {
@@ -38,6 +43,10 @@ struct HttpResponse {
 // The standard time-out (10 s). Tests may shorten it.
 double httpDefaultTimeout();
 void setHttpDefaultTimeout(double seconds);
+
+// The standard bound on an answer's body (4 MB; tansu.conf may change it).
+size_t httpDefaultBodyLimit();
+void setHttpDefaultBodyLimit(size_t bytes);
 
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:

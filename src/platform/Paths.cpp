@@ -1,5 +1,8 @@
 #include "platform/Paths.h"
 
+#include "platform/Md5.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -60,6 +63,44 @@ std::string temporaryDirectory()
 std::string documentsPath(const std::string& name)
 {
     return documentsDirectory() + "/" + name;
+}
+
+std::string cachesDirectory()
+{
+    return ensureDir(dataRoot() + "/Caches");
+}
+
+std::string safeFileName(const std::string& text)
+{
+    // Far below the usual limit of 255 bytes, leaving room for a prefix and an extension.
+    constexpr size_t kMaxKept = 96;
+    std::string name;
+    name.reserve(std::min(text.size(), kMaxKept));
+    bool altered = false;
+    for (size_t i = 0; i < text.size() && name.size() < kMaxKept; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        bool unsafe = c < 0x20 || c == 0x7f || c == '/' || c == '\\' || (name.empty() && c == '.');
+        altered = altered || unsafe;
+        name += unsafe ? '_' : static_cast<char>(c);
+    }
+    if (text.size() > name.size()) {
+        // Cut on a character boundary, not inside a UTF-8 sequence.
+        size_t lead = name.size();
+        while (lead > 0 && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0) {
+            auto first = static_cast<unsigned char>(name[lead - 1]);
+            size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (name.size() - (lead - 1) < length)
+                name.resize(lead - 1);
+        }
+        altered = true;
+    }
+    if (name.empty())
+        return text.empty() ? "_" : "_" + md5Hex(text).substr(0, 12);
+    if (altered)
+        name += "~" + md5Hex(text).substr(0, 12);
+    return name;
 }
 
 std::string resourceDirectory()

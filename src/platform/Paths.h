@@ -16,6 +16,14 @@ void setDataRoot(const std::string& path);
 std::string documentsDirectory(); // <root>/Documents
 std::string temporaryDirectory(); // <root>/tmp, always ending with "/"
 std::string documentsPath(const std::string& name);
+std::string cachesDirectory();    // <root>/Caches: files the client can fetch again
+
+// A file name for a text that came from a server or a script (an area name,
+// a shop code): a name no text can turn into a path. "/", "\\", control
+// characters and a leading "." are replaced by "_", and a long or altered
+// text keeps a short hash of the original, so two different texts never
+// share a file. The empty text gives "_".
+std::string safeFileName(const std::string& text);
 
 // Resources (images, interface data): TANSU_RESOURCE_DIR or the source tree's resources/.
 std::string resourceDirectory();

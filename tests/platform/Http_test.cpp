@@ -71,6 +71,29 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("late", "text/plain");
         });
+        // "/trickle": one byte every 20 ms, for ever.
+        server.http().Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return !releaseSlow && sink.write("x", 1);
+            });
+        });
+        // "/sized/N": a body of N bytes with its length announced.
+        server.http().Get("/sized/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'b'), "application/octet-stream");
+        });
+        // "/chunked/N": N bytes in chunks of 1000 with no length; 0 means endless.
+        server.http().Get("/chunked/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
+            size_t total = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider("application/octet-stream", [this, total](size_t offset, httplib::DataSink& sink) {
+                if (total > 0 && offset >= total) {
+                    sink.done();
+                    return true;
+                }
+                size_t n = total == 0 ? 1000 : std::min<size_t>(1000, total - offset);
+                return !releaseSlow && sink.write(std::string(n, 'c').data(), n);
+            });
+        });
         server.start();
     }
     void TearDown() override
@@ -78,6 +101,7 @@ protected:
         releaseSlow = true;
         server.stop();
         setHttpDefaultTimeout(10.0);
+        setHttpDefaultBodyLimit(4u << 20);
     }
 
     LocalHttpServer server;
@@ -166,6 +190,82 @@ TEST_F(HttpTest, DownloadsIntoAFile)
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "body 200");
     std::filesystem::remove(path);
+}
+
+TEST_F(HttpTest, DownloadIsWrittenOnlyForStatus200)
+{
+    auto path = std::filesystem::temp_directory_path() / ("tansu-download-404-" + std::to_string(getpid()));
+    std::filesystem::remove(path);
+    Outcome out;
+    auto request = startRequest({ .url = server.url("/status/404"), .downloadPath = path.string() }, out);
+    ASSERT_TRUE(runLoopUntil([&] { return out.done(); }));
+    EXPECT_EQ(out.response.status, 404);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The time-out bounds the whole request: bytes that keep trickling in do not
+// keep it alive. The wait below is a generous limit for the test, not a
+// measurement: with an idle time-out the request would never end at all.
+TEST_F(HttpTest, TrickledAnswerFailsAtTheDeadline)
+{
+    Outcome out;
+    auto request = startRequest({ .url = server.url("/trickle"), .timeoutSeconds = 0.5 }, out);
+    ASSERT_TRUE(runLoopUntil([&] { return out.done(); }, 60.0));
+    EXPECT_EQ(out.failed, 1);
+    EXPECT_EQ(out.response.status, 0);
+    EXPECT_TRUE(out.response.body.empty());
+    EXPECT_NE(out.response.errorText.find("within"), std::string::npos) << out.response.errorText;
+
+    std::atomic<bool> workerDone { false };
+    HttpResponse blocking;
+    runWorker([&] {
+        blocking = httpSendBlocking({ .url = server.url("/trickle"), .timeoutSeconds = 0.5 });
+        workerDone = true;
+    });
+    ASSERT_TRUE(runLoopUntil([&] { return workerDone.load(); }, 60.0));
+    EXPECT_FALSE(blocking.finished);
+    EXPECT_EQ(blocking.status, 0);
+}
+
+TEST_F(HttpTest, BodiesPastTheBoundFailAndBodiesWithinItArrive)
+{
+    constexpr size_t kLimit = 64 * 1024;
+    struct Case {
+        std::string path;
+        bool arrives;
+    };
+    const Case cases[] = {
+        { "/sized/" + std::to_string(kLimit), true },
+        { "/sized/" + std::to_string(kLimit + 1), false },
+        { "/sized/" + std::to_string(20u << 20), false }, // refused from its announced length
+        { "/chunked/" + std::to_string(kLimit), true },
+        { "/chunked/" + std::to_string(kLimit + 1), false },
+        { "/chunked/0", false }, // endless
+    };
+    for (auto& c : cases) {
+        Outcome out;
+        auto request = startRequest({ .url = server.url(c.path), .maxBodyBytes = kLimit }, out);
+        ASSERT_TRUE(runLoopUntil([&] { return out.done(); }, 60.0)) << c.path;
+        EXPECT_EQ(out.finished, c.arrives ? 1 : 0) << c.path;
+        if (c.arrives) {
+            EXPECT_EQ(out.response.body.size(), kLimit) << c.path;
+            continue;
+        }
+        EXPECT_EQ(out.response.status, 0) << c.path;
+        EXPECT_TRUE(out.response.body.empty()) << c.path;
+        EXPECT_NE(out.response.errorText.find("larger than 65536 bytes"), std::string::npos) << out.response.errorText;
+    }
+    // The standard bound applies to requests that name none, blocking ones included.
+    setHttpDefaultBodyLimit(kLimit);
+    std::atomic<bool> workerDone { false };
+    HttpResponse blocking;
+    runWorker([&] {
+        blocking = httpSendBlocking({ .url = server.url("/chunked/0") });
+        workerDone = true;
+    });
+    ASSERT_TRUE(runLoopUntil([&] { return workerDone.load(); }, 60.0));
+    EXPECT_FALSE(blocking.finished);
+    EXPECT_TRUE(blocking.body.empty());
 }
 
 TEST_F(HttpTest, BlockingRequestOnWorkerLeavesMainLoopResponsive)

@@ -1,9 +1,12 @@
 #include "Helper/Common/AppConfig.h"
 
+#include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PictureCache.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -14,6 +17,16 @@ std::string trim(const std::string& s) {
         return {};
     auto end = s.find_last_not_of(" \t\r\n");
     return s.substr(begin, end - begin + 1);
+}
+
+// A positive byte count, or none for anything else ("4MB", "-1", "0").
+std::optional<size_t> byteCount(const std::string& text) {
+    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    size_t value = std::stoull(text);
+    if (value == 0)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -51,6 +64,10 @@ void AppConfig::readIni(const std::string& text) {
             mapAccessKey = value;
         else if (key == "code.url_prefix")
             codeUrlPrefix = value;
+        else if (key == "limits.answer_bytes")
+            answerBodyLimit = byteCount(value).value_or(answerBodyLimit);
+        else if (key == "limits.picture_bytes")
+            pictureBodyLimit = byteCount(value).value_or(pictureBodyLimit);
     }
 }
 
@@ -82,4 +99,6 @@ void AppConfig::load(const std::string& configFile, const std::string& serverOve
     }
     if (!serverOverride.empty())
         shared().useServer(serverOverride);
+    platform::setHttpDefaultBodyLimit(shared().answerBodyLimit);
+    platform::setPictureBodyLimit(shared().pictureBodyLimit);
 }

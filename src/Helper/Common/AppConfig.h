@@ -8,8 +8,12 @@
 //   official = http://127.0.0.1:8080/service.asmx
 //   backup = http://127.0.0.1:8080/TrafficService.asmx
 //   namespace = http://tansu.example.cn/
+//   [limits]
+//   answer_bytes = 4194304      ; the longest SOAP answer read
+//   picture_bytes = 8388608     ; the largest picture downloaded
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct AppConfig {
@@ -21,6 +25,9 @@ struct AppConfig {
     std::string webMapHost{"http://127.0.0.1:8080"};
     std::string mapAccessKey{"5A3B8C9D0E1F2A3B4C5D6E7F8091A2B3C4D5E6F7"}; // 40 upper-case hex
     std::string codeUrlPrefix{"http://t.cn/q/"};                          // 14 characters
+    // Longer answers fail as requests; a value that is not a positive number is ignored.
+    size_t answerBodyLimit{4u << 20};
+    size_t pictureBodyLimit{8u << 20};
 
     // Reads the INI text over the defaults; unknown keys are ignored.
     void readIni(const std::string& text);
@@ -28,6 +35,7 @@ struct AppConfig {
     void useServer(const std::string& baseUrl);
 
     static AppConfig& shared();
-    // Loads --config FILE when given, else tansu.conf in the data folder when present.
+    // Loads --config FILE when given, else tansu.conf in the data folder when
+    // present, and hands the size bounds to the HTTP client and the picture cache.
     static void load(const std::string& configFile, const std::string& serverOverride);
 };

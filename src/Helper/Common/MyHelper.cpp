@@ -1,11 +1,12 @@
 #include "Helper/Common/MyHelper.h"
 
 #include "Helper/WebService/WebServiceClient.h"
+#include "platform/AtomicFile.h"
 #include "platform/DateFormat.h"
 #include "platform/Md5.h"
 
-#include "platform/Http.h"
 #include "platform/Paths.h"
+#include "platform/PictureCache.h"
 #include "platform/PropertyList.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -34,6 +35,10 @@ bool setOption(const char* key, const std::string& value) {
     if (value.empty())
         return false;
     auto options = readPropertyList(optionsPath());
+    // A file that cannot be read still holds the user's id and password for
+    // someone to recover: keep it as "options.plist.damaged".
+    if (!options || !options->isDictionary())
+        moveDamagedFileAside(optionsPath());
     PlistValue dict = options && options->isDictionary() ? *options : PlistValue::dictionary();
     dict.set(key, PlistValue::string(value));
     return writePropertyList(optionsPath(), dict);
@@ -113,12 +118,11 @@ std::optional<std::string> MyHelper::convertDateTime(const std::string& text) {
     return formatDate(*date, kPattern);
 }
 
-ui::Image MyHelper::getNetImageLocal(const std::string& url, const std::string& localPath) {
-    if (fileExists(localPath))
-        return ui::Image::fromFile(localPath);
-    // The file appears when the download ends; the image shows from its next use.
-    auto request = HttpRequest::create({.method = "GET", .url = url, .downloadPath = localPath}, {});
-    request->start();
+ui::Image MyHelper::getNetImageLocal(const std::string& url) {
+    if (auto path = cachedPicturePath(url))
+        return ui::Image::fromFile(*path);
+    if (!url.empty())
+        fetchPicture(url, nullptr); // the picture shows from its next use
     return {};
 }
 
@@ -131,14 +135,24 @@ void MyHelper::clearSubViews(ui::View* view) {
 
 void MyHelper::setWeatherStatusImageTextLabel(const std::string& iconUrl, ui::ImageView& imageView,
                                               const std::string& text, ui::Label& label) {
-    ui::Image icon;
-    if (!iconUrl.empty()) {
-        auto slash = iconUrl.rfind('/');
-        auto name = slash == std::string::npos ? iconUrl : iconUrl.substr(slash + 1);
-        icon = getNetImageLocal(iconUrl, documentsDirectory() + "/" + name);
-    }
-    imageView.setImage(icon);
+    // One weather icon is awaited at a time: replacing the handle drops the
+    // wait for an older icon, which would otherwise land over a newer one.
+    static std::shared_ptr<PictureFetch> s_iconFetch;
+    s_iconFetch.reset();
     label.setText(text);
+    if (auto path = cachedPicturePath(iconUrl)) {
+        imageView.setImage(ui::Image::fromFile(*path));
+        return;
+    }
+    imageView.setImage({});
+    if (iconUrl.empty())
+        return;
+    std::weak_ptr<ui::View> weakView = imageView.weak_from_this();
+    s_iconFetch = fetchPicture(iconUrl, [weakView](const std::string& path) {
+        auto view = std::dynamic_pointer_cast<ui::ImageView>(weakView.lock());
+        if (view && !path.empty())
+            view->setImage(ui::Image::fromFile(path));
+    });
 }
 
 // --- menus ---------------------------------------------------------------------------

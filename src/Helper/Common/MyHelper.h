@@ -1,6 +1,6 @@
 // Class-level helpers shared by every screen: the alert with one "确定"
 // button, the options file (user id, name, password), dates, network images
-// with their documents-folder cache, the weather widgets, and the station and
+// through the picture cache, the weather widgets, and the station and
 // line menus.
 #pragma once
 
@@ -41,9 +41,12 @@ public:
     // --- dates and images --------------------------------------------------------
     // Reads and writes back "yyyy-MM-dd HH:mm:ss"; none when the text does not match.
     static std::optional<std::string> convertDateTime(const std::string& text);
-    // The cached file when present; otherwise starts its download and answers none.
-    static platform::ui::Image getNetImageLocal(const std::string& url, const std::string& localPath);
+    // The picture from the picture cache when present; otherwise starts its
+    // download into the cache and answers none.
+    static platform::ui::Image getNetImageLocal(const std::string& url);
     static void clearSubViews(platform::ui::View* view);
+    // Shows the icon at once when cached, else as soon as it arrives (unless a
+    // later call has set another icon meanwhile).
     static void setWeatherStatusImageTextLabel(const std::string& iconUrl, platform::ui::ImageView& imageView,
                                                const std::string& text, platform::ui::Label& label);
 

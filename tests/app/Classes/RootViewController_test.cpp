@@ -6,6 +6,7 @@
 #include "TabViews/TabMoreViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
+#include "platform/PictureCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "support/AppFixture.h"
@@ -66,19 +67,17 @@ TEST_F(RootViewControllerTest, TwoShowBusLinePostsMakeOnePopup) {
     EXPECT_EQ(root().view()->subviews().back(), popup->view());
 }
 
-TEST_F(RootViewControllerTest, WeatherTextArrivesAndTheIconShowsFromItsSecondUse) {
+TEST_F(RootViewControllerTest, WeatherTextArrivesAndTheIconShowsAsSoonAsItIsDownloaded) {
     launch();
     ASSERT_TRUE(driver.runUntil([&] { return !root().weatherLabel().text().empty(); }));
-    EXPECT_TRUE(root().weatherImage().image().isNull()); // downloading on first display
-    // The icon lands in the documents folder under the last part of its URL.
-    ASSERT_TRUE(driver.runUntil([] {
-        for (auto& entry : std::filesystem::directory_iterator(documentsDirectory()))
-            if (entry.path().extension() == ".png")
-                return true;
-        return false;
-    }));
-    root().getTodayWeather();
     ASSERT_TRUE(driver.runUntil([&] { return !root().weatherImage().image().isNull(); }));
+    // The icon lies in the picture cache; the documents folder holds none.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pictureCacheDirectory()), {}), 1);
+    for (auto& entry : std::filesystem::directory_iterator(documentsDirectory()))
+        EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+    root().getTodayWeather();
+    ASSERT_TRUE(driver.runUntil([&] { return !root().weatherLabel().text().empty(); }));
+    EXPECT_FALSE(root().weatherImage().image().isNull());
 }
 
 TEST_F(RootViewControllerTest, AStoredUserIdSendsNoAnonymousRegistration) {

@@ -24,6 +24,7 @@ protected:
         setWebURLString("");
         std::error_code ec;
         std::filesystem::remove_all(platform::documentsDirectory(), ec);
+        std::filesystem::remove_all(platform::cachesDirectory(), ec);
         tansu::demo::DemoServerOptions options;
         options.clock = "2026-12-11 08:30:00";
         server = std::make_unique<tansu::demo::DemoServer>(options);
