@@ -78,7 +78,9 @@ int main(int argc, char** argv)
             std::printf("no fragment\n");
             return 1;
         }
-        std::printf("%s\n", fragment->c_str());
+        // The whole fragment, zero bytes included: printf would stop at the first.
+        fragment->push_back('\n');
+        std::fwrite(fragment->data(), 1, fragment->size(), stdout);
         return 0;
     }
     if (args[0] == "call" && args.size() >= 3) {
@@ -97,7 +99,8 @@ int main(int argc, char** argv)
             return 1;
         }
         auto fragment = extractSoapFragment(response.body);
-        std::printf("%d\n%s\n", response.status, fragment ? fragment->c_str() : "no fragment");
+        std::string out = std::to_string(response.status) + "\n" + (fragment ? *fragment : "no fragment") + "\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
         return fragment ? 0 : 1;
     }
     return usage();

@@ -49,6 +49,14 @@ TEST(TansuSoapTest, CutsTheFragmentOfASavedAnswerOrSaysThereIsNone) {
     auto found = run("fragment " + good);
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, "<NewDataSet><T><code>200</code></T></NewDataSet>\n");
+    // A zero byte inside the fragment used to end the output there.
+    auto zero = (dir / "tansu-soap-zero.xml").string();
+    const std::string withZero("<NewDataSet><T><msg>a\0b</msg></T></NewDataSet>", 46);
+    std::ofstream(zero, std::ios::binary) << "<soap:Body><r>" + withZero + "</r></soap:Body>";
+    auto whole = run("fragment " + zero);
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.out, withZero + "\n");
+    std::filesystem::remove(zero);
     auto none = run("fragment " + bad);
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "no fragment\n");
