@@ -349,34 +349,42 @@ void ActionSheet::layout() {
     const int count = numberOfButtons();
     const double buttonHeight = 40;
     const double gap = 8;
-    double needed = 0;
-    for (int i = 0; i < count; ++i)
-        needed += buttonHeight + gap + (i == state.cancelIndex && i == count - 1 && i > 0 ? gap : 0);
-    // A long menu scrolls its buttons inside the screen.
-    const double room = PhoneWindow::kScreenHeight - 16 - y;
-    const double listHeight = std::min(needed, room);
+    // A cancel button at the end stays below the list, always in sight; the
+    // other buttons scroll when they are more than the screen holds.
+    const bool cancelApart = count > 1 && state.cancelIndex == count - 1;
+    const int listed = cancelApart ? count - 1 : count;
+    const double cancelBlock = cancelApart ? gap + buttonHeight + gap : 0;
+    const double needed = listed * (buttonHeight + gap);
+    const double room = PhoneWindow::kScreenHeight - 16 - y - cancelBlock;
+    const double listHeight = std::max(0.0, std::min(needed, room));
     auto list = ScrollView::create({0, y, 320, listHeight});
     list->setContentSize({320, needed});
     list->setBounces(false);
     addSubview(list);
     state.parts.push_back(list);
-    double by = 0;
-    for (int i = 0; i < count; ++i) {
+    auto styledButton = [&](int i, Rect frame) {
         const bool cancel = i == state.cancelIndex;
         const bool destructive = i == state.destructiveIndex;
-        if (cancel && i == count - 1 && i > 0)
-            by += gap;
         Color fill = cancel        ? Color::rgb(70, 70, 78)
                      : destructive ? Color::rgb(200, 40, 40)
                                    : Color::rgb(240, 240, 240);
         Color text = cancel || destructive ? Color::white() : Color::black();
-        auto button = makeButton(state.buttons[i], {20, by, inner, buttonHeight}, fill, text);
+        auto button = makeButton(state.buttons[i], frame, fill, text);
         button->setBorder(1, Color{0, 0, 0, 0.4});
         button->setAction([this, i](Button&) { pressButtonAtIndex(i); });
-        list->addSubview(button);
-        by += buttonHeight + gap;
+        return button;
+    };
+    for (int i = 0; i < listed; ++i)
+        list->addSubview(styledButton(i, {20, i * (buttonHeight + gap), inner, buttonHeight}));
+    y += listHeight;
+    if (cancelApart) {
+        y += gap;
+        auto cancel = styledButton(state.cancelIndex, {20, y, inner, buttonHeight});
+        addSubview(cancel);
+        state.parts.push_back(cancel);
+        y += buttonHeight + gap;
     }
-    y += listHeight + 8;
+    y += 8;
     const double height = std::min(y, static_cast<double>(PhoneWindow::kScreenHeight));
     View::setFrame({0, PhoneWindow::kHeight - height, 320, height});
 }

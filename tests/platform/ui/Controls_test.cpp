@@ -298,6 +298,38 @@ TEST(ActionSheetTest, LongMenuFitsOnTheScreen) {
     EXPECT_TRUE(driver.chooseSheetButton("20"));
 }
 
+// "取消" used to scroll with the other buttons, out of sight below a long list.
+TEST(ActionSheetTest, ATallMenuKeepsItsCancelButtonInSightWhileTheOthersScroll) {
+    TestDriver driver;
+    struct Receiver : ActionSheetDelegate {
+        std::vector<int> clicked;
+        void actionSheetClickedButtonAtIndex(ActionSheet&, int index) override { clicked.push_back(index); }
+    } receiver;
+    for (int buttons : {3, 9, 30}) {
+        auto sheet = ActionSheet::create("选择具体的站台", &receiver);
+        for (int i = 0; i < buttons; ++i)
+            sheet->addButtonWithTitle("鼓楼(" + std::to_string(10001 + i) + ")");
+        sheet->setCancelButtonIndex(sheet->addButtonWithTitle("取消"));
+        sheet->show();
+        EXPECT_LE(sheet->frame().maxY(), 480) << buttons;
+        auto cancel = std::dynamic_pointer_cast<Button>(driver.findByText("取消", Visibility::Any));
+        ASSERT_TRUE(cancel) << buttons;
+        EXPECT_TRUE(driver.isTouchable(*cancel)) << buttons;
+        EXPECT_FALSE(cancel->superview()->className() == "ScrollView") << buttons;
+        auto first = driver.findByText("鼓楼(10001)", Visibility::Any);
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(driver.isTouchable(*first)) << buttons;
+        // The cancel button lies below every listed button that shows.
+        auto list = first->superview();
+        EXPECT_LE(list->convertRectToView(list->bounds(), nullptr).maxY(),
+                  cancel->convertRectToView(cancel->bounds(), nullptr).y)
+            << buttons;
+        ASSERT_TRUE(driver.tap(*cancel));
+        EXPECT_TRUE(driver.sheets().empty());
+        EXPECT_EQ(receiver.clicked.back(), buttons);
+    }
+}
+
 TEST(PhoneWindowTest, ScreenshotIsTheWholeWindow) {
     TestDriver driver;
     auto label = Label::create({10, 10, 300, 30});
