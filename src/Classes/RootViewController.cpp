@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -55,23 +56,24 @@ void RootViewController::viewDidLoad() {
     m_btnFavorite = makeBottomButton(3, "收藏", &RootViewController::buttonFavoriteClick);
     m_btnMore = makeBottomButton(4, "更多", &RootViewController::buttonMoreClick);
 
-    // 1. the map component
+    // The map component needs its access key before any page shows a map.
     if (!MapManager::shared().start(AppConfig::shared().mapAccessKey))
         log("manager start failed!");
-    // 2. the weather label shows the page behind it
+    // The weather text lies over the background picture, not on a box of its own.
     m_labelWeather->setBackgroundColor(Color::clear());
-    // 3-4. the shared managers put their progress overlays over the root view
+    // The shared managers show their progress overlays over the whole root view.
     CommonHelper::getInstance().setM_currView(root);
     UserManager::getInstance().setM_currentView(root);
     FavoriteManager::getInstance().setM_currentView(root);
-    // 5-6. server selection
+    // Choosing between the official and the backup server starts at once;
+    // ChooseSuccess then asks for the weather and the user id.
     m_BusLinesWindow.reset();
     m_chooser = ChooseWebSev::initWebWithDelegate(this, AppConfig::shared().officialUrl,
                                                   AppConfig::shared().backupUrl);
-    // 7-9. the Inquire tab
+    // The rider starts on the Inquire tab.
     m_currentView = nullptr;
     buttonInquireClick();
-    // 10.
+    // Pages anywhere in the client can ask for the bus-line popup.
     declareNotification();
 }
 
@@ -110,6 +112,9 @@ void RootViewController::showWindow(const std::shared_ptr<View>& page) {
     page->setFrame(isMore ? kMoreFrame : kPageFrame);
     if (m_currentView && m_currentView == page)
         return;
+    // A field on the page being left gives up the keyboard and ends its
+    // editing, as it would when the rider tapped elsewhere on its page.
+    endEditing();
     if (m_currentView) {
         fadeOut(m_currentView);
         m_lastView = m_currentView;

@@ -4,6 +4,8 @@
 #include "TabViews/TabHomeViewController.h"
 #include "TabViews/TabInquireViewController.h"
 #include "TabViews/TabMoreViewController.h"
+#include "SubViews/SubInquireLocation.h"
+#include "platform/ui/TextField.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/PictureCache.h"
@@ -53,6 +55,33 @@ TEST_F(RootViewControllerTest, MoreShowsInItsSmallFrameAndHomeFadesItOutOverOneS
     EXPECT_NEAR(more->presentationAlpha(), 0.0, 0.05);
     driver.advance(1.1);
     EXPECT_NEAR(more->presentationAlpha(), 1.0, 0.01);
+}
+
+// Leaving the Inquire tab by a bottom button used to leave its field editing,
+// with the keyboard up over the next page.
+TEST_F(RootViewControllerTest, LeavingAPageByABottomButtonEndsEditingInItsFields) {
+    launch();
+    // The Inquire page has a "查询" button of its own.
+    auto inquireTab = [&] {
+        for (auto& v : driver.findAllByText("查询"))
+            if (v->superview() == root().view())
+                return v;
+        return std::shared_ptr<ui::View>();
+    };
+    for (const char* tab : {"首页", "收藏", "更多"}) {
+        ASSERT_TRUE(inquireTab());
+        ASSERT_TRUE(driver.tap(*inquireTab()));
+        driver.advance(1.1);
+        auto& field = app->m_viewTabInquire->subLocation()->lineField();
+        ASSERT_TRUE(driver.tap(field)) << tab;
+        ASSERT_TRUE(field.isEditing()) << tab;
+        ASSERT_TRUE(driver.tapText(tab));
+        EXPECT_FALSE(field.isEditing()) << tab;
+        EXPECT_EQ(driver.firstResponder(), nullptr) << tab;
+        driver.advance(1.1);
+        while (!driver.alerts().empty()) // the favourites ask for a login first
+            driver.pressAlertButton(0);
+    }
 }
 
 TEST_F(RootViewControllerTest, TwoShowBusLinePostsMakeOnePopup) {
