@@ -11,8 +11,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -54,5 +57,20 @@ private:
     }
     void* m_doc { nullptr };
 };
+
+// The shape of every result fragment, read in one streaming pass without a
+// document tree (a tree costs some twenty times the text): the root's name,
+// its child elements (records) and theirs (fields, by name as written, with
+// all the text inside them, as XmlElement::text gives it). Text or deeper
+// elements anywhere else are skipped. None where XmlDocument::parse gives none.
+//
+//   auto set = platform::parseXmlRecords(fragment);
+//   for (auto& record : set->records) for (auto& [name, text] : record) ...
+using XmlFields = std::vector<std::pair<std::string, std::string>>;
+struct XmlRecordSet {
+    std::string rootName;
+    std::vector<XmlFields> records;
+};
+std::optional<XmlRecordSet> parseXmlRecords(std::string_view text);
 
 } // namespace platform

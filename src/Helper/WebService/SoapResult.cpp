@@ -21,18 +21,15 @@ std::string SoapRecord::field(std::string_view name) const {
 std::optional<SoapResult> SoapResult::parse(const std::optional<std::string>& fragment) {
     if (!fragment)
         return std::nullopt;
-    auto doc = platform::XmlDocument::parse(*fragment);
-    if (!doc)
+    // Streamed: a tree of a large answer would cost many times its text.
+    auto set = platform::parseXmlRecords(*fragment);
+    if (!set)
         return std::nullopt;
     SoapResult result;
-    auto root = doc->root();
-    result.m_rootName = root.name();
-    for (auto record = root.firstChild(); record; record = record.nextSibling()) {
-        SoapRecord item;
-        for (auto field = record.firstChild(); field; field = field.nextSibling())
-            item.fields.emplace_back(field.name(), field.text());
-        result.m_records.push_back(std::move(item));
-    }
+    result.m_rootName = std::move(set->rootName);
+    result.m_records.reserve(set->records.size());
+    for (auto& fields : set->records)
+        result.m_records.push_back(SoapRecord{std::move(fields)});
     return result;
 }
 
