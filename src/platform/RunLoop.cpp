@@ -15,6 +15,11 @@
 
 namespace platform {
 
+namespace {
+// How often a blocked runLoopUntil looks at its condition without an event.
+constexpr int kRunLoopWakeMs = 25;
+} // namespace
+
 void performOnMain(std::function<void()> fn)
 {
     auto* app = QCoreApplication::instance();
@@ -50,10 +55,25 @@ bool runLoopUntil(const std::function<bool()>& done, double limitSeconds)
 {
     QElapsedTimer elapsed;
     elapsed.start();
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    // Processing events with a time limit never waits (it returns at once
+    // when nothing is pending), so the loop blocks in the dispatcher instead,
+    // until an event or a timer. A timer of its own wakes it at the deadline
+    // and now and then, for a condition that another thread sets without
+    // posting an event.
+    QTimer wake;
+    wake.setInterval(kRunLoopWakeMs);
+    if (dispatcher)
+        wake.start();
     while (!done()) {
         if (elapsed.elapsed() > limitSeconds * 1000.0)
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        if (!dispatcher) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            continue;
+        }
+        QCoreApplication::sendPostedEvents();
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

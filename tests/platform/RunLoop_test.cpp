@@ -81,6 +81,29 @@ TEST(RunLoopTest, RealTimerFiresOnTheMainLoop) {
     EXPECT_TRUE(runLoopUntil([&] { return fired; }, 5.0));
 }
 
+// The wait blocks in the event loop; it must still notice a condition that
+// another thread sets without posting anything, and still give up at its
+// limit when nothing ever happens.
+TEST(RunLoopTest, WaitSeesAConditionSetWithoutAnEventAndEndsAtItsLimit) {
+    std::atomic<bool> flag{false};
+    std::atomic<int> looks{0};
+    // Set once the loop has looked at the condition, so it is about to block
+    // or blocked already.
+    std::thread setter([&] {
+        while (looks.load() == 0)
+            std::this_thread::yield();
+        flag = true;
+    });
+    EXPECT_TRUE(runLoopUntil(
+        [&] {
+            ++looks;
+            return flag.load();
+        },
+        30.0));
+    setter.join();
+    EXPECT_FALSE(runLoopUntil([] { return false; }, 0.05));
+}
+
 TEST(ManualClockRestartTest, ATimerFromBeforeARestartKeepsItsDistance) {
     Clock::setManual(true);
     int fired = 0;

@@ -176,6 +176,13 @@ void Expression::evaluateKeyword(const SysFunctionItem& entry, ParamerList& oper
     case T::scriptCtrl_append: {
         VariableItemPtr target = operands.getSingleVariableItem(0);
         const int at = store.indexOfItem(target.get());
+        // The common case, an array that is the last thing in the store (an
+        // array moves there when it grows), grows in place.
+        if (at >= 0 && store.getVariableItemListIndex3(*target, false) == at &&
+            store.appendAtEnd(at, operands.paramerList[1])) {
+            tokenStackData->push1(store.getVariableList2(at));
+            return;
+        }
         VariableList joined = at >= 0 ? store.getVariableList2(at) : operands.paramerList[0];
         for (const auto& item : operands.paramerList[1].variableItems)
             joined.variableItems.push_back(item);

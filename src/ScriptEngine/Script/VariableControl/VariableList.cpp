@@ -461,9 +461,12 @@ bool VariableList::letArray(const VariableItem& target, const VariableList& sour
     const std::vector<VariableItemPtr> old(variableItems.begin() + found,
                                            variableItems.begin() + found + have);
     const VariableItemPtr keep = old.front();
+    // Check the room before removing the old elements, so that a refused
+    // assignment leaves the array as it was.
+    if (maxItems != 0 && variableItems.size() - static_cast<size_t>(have) + static_cast<size_t>(n) > maxItems)
+        throw ScriptException(kSource, "变量数量超出限制(" + std::to_string(maxItems) + ")");
     if (!delVariableItemWithIndex(found, 0, true))
         throw ScriptException(kSource, "数组删除错误");
-    checkRoom(static_cast<size_t>(n));
     variableItems.reserve(variableItems.size() + static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto& [data, type] = values[static_cast<size_t>(i)];
@@ -480,6 +483,37 @@ bool VariableList::letArray(const VariableItem& target, const VariableList& sour
         element->arrayLength = n;
         element->arrayItemIndex = i;
         pushItem(element);
+    }
+    return true;
+}
+
+bool VariableList::appendAtEnd(int index, const VariableList& more) {
+    if (index < 0 || index >= size() || more.empty())
+        return false;
+    const VariableItem& first = *variableItems[static_cast<size_t>(index)];
+    if (!first.isArray() || first.arrayItemIndex != 0)
+        return false;
+    const int have = gatherCount(index);
+    if (index + have != size())
+        return false;
+    const int n = have + more.size();
+    if (maxArrayLength > 0 && n > maxArrayLength)
+        throw ScriptException(kSource, "数组长度超出限制(" + std::to_string(maxArrayLength) + ")");
+    if (maxItems != 0 && static_cast<size_t>(size() - have + n) > maxItems)
+        throw ScriptException(kSource, "变量数量超出限制(" + std::to_string(maxItems) + ")");
+    // Read the new values first: more may hold the array's own elements.
+    std::vector<std::pair<std::string, int>> values;
+    values.reserve(more.variableItems.size());
+    for (const auto& item : more.variableItems)
+        values.emplace_back(item->data, item->isArray() ? item->type : item->type + 1);
+    const VariableItemPtr keep = variableItems[static_cast<size_t>(index)];
+    for (int i = 0; i < have; ++i)
+        variableItems[static_cast<size_t>(index + i)]->arrayLength = n;
+    variableItems.reserve(variableItems.size() + values.size());
+    for (size_t k = 0; k < values.size(); ++k) {
+        auto& [data, type] = values[k];
+        pushItem(VariableItem::make(keep->name, std::move(data), type, n, have + static_cast<int>(k),
+                                    keep->isPublic, keep->firstString));
     }
     return true;
 }

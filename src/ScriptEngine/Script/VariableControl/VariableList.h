@@ -146,6 +146,12 @@ public:
     VariableList let(const VariableItemPtr& target, const VariableList* source);
     bool letData(const VariableItem& target, const VariableItem& source, bool isAutoCreate);
     bool letArray(const VariableItem& target, const VariableList& source, bool isAutoCreate);
+    // Appends the items of more to the array whose first element is at
+    // index, when that array is the last run of the store: the elements stay
+    // where they are, the new ones go after them, and only the lengths the
+    // elements record change. Gives what assigning the joined array would;
+    // false (nothing done) when the array is not at the end.
+    bool appendAtEnd(int index, const VariableList& more);
 
     bool delVariableItemWithIndex(int index, int arrayItemIndex, bool autoDelAll);
     bool delVariableItemWithFirstString(std::string_view firstString);
