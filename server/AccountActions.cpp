@@ -174,6 +174,19 @@ Answer AddFavorite(ServiceContext& context, const SoapRequest& request) {
     return Answer::success(added ? "收藏成功" : "已经在收藏夹中");
 }
 
+// Removes a shop from the account's favourites; removing one that is not
+// there is no error, so a repeated press does no harm.
+Answer DelFavorite(ServiceContext& context, const SoapRequest& request) {
+    const std::string& name = required(request, "username");
+    const std::string& token = required(request, "password");
+    const std::string& code = required(request, "id");
+    auto account = findAccount(context, name);
+    if (!account || !tokenMatches(context, *account, token))
+        return Answer::refusal("用户验证失败，请先登录。");
+    context.db.execute("DELETE FROM favorite WHERE userid = ? AND extr_code = ?", {account->userid, code});
+    return Answer::success("删除成功");
+}
+
 } // namespace
 
 void addAccountActions(ActionMap& actions) {
@@ -184,6 +197,7 @@ void addAccountActions(ActionMap& actions) {
     actions.emplace("userPasswordChange", userPasswordChange);
     actions.emplace("getFavoriteList", getFavoriteList);
     actions.emplace("AddFavorite", AddFavorite);
+    actions.emplace("DelFavorite", DelFavorite);
 }
 
 } // namespace tansu::demo

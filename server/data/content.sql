@@ -127,6 +127,15 @@ INSERT INTO shop VALUES('00S010000011', '植物园温室', '休闲', '休闲', 2
 INSERT INTO shop VALUES('00S020000001', '公交IC卡年终优惠', '活动', '休闲', 3, '年终优惠', 'shop12.png', '优惠 IC卡 活动 公交',
  38.4402, 106.2355, 'M9001', 'promotion.bas', '0951-5012345', '兴庆区凤凰街138号', 'bus@tansu.example', 'www.tansu.example/bus',
  '12月充值满100元送10元，限前1000名。');
+INSERT INTO shop VALUES('00S010000013', '羊杂碎,粉汤馆', '美食', '美食', 4, '羊杂碎粉汤', 'shop13.png', '羊杂碎 粉汤 早餐 南门',
+ 38.4690, 106.2580, 'M1005', 'restaurant.bas', '0951-6011005', '兴庆区南门广场东侧12号', 'fentang@tansu.example', 'www.tansu.example/fentang',
+ '凌晨五点开门的早餐老店，羊杂碎、粉汤、油香。');
+INSERT INTO shop VALUES('00S010000014', '贺兰山滑雪场', '休闲', '休闲', 4, '滑雪场', 'shop14.png', '滑雪 冬季 贺兰山',
+ 38.4800, 106.1600, 'M3004', 'leisure.bas', '0951-6033004', '西夏区贺兰山东路9号', 'huaxue@tansu.example', 'www.tansu.example/huaxue',
+ '初级、中级雪道各两条，凭公交IC卡乘车票根雪票八折。');
+INSERT INTO shop VALUES('00S010000015', '西夏影城', '休闲', '休闲', 5, '西夏影城', 'shop15.png', '电影 影院 影城',
+ 38.4860, 106.1350, 'M3005', 'leisure.bas', '0951-6033005', '西夏区镇北堡影视城路1号', 'yingcheng@tansu.example', 'www.tansu.example/yingcheng',
+ '古城实景拍摄基地，冬季夜场灯会。');
 
 -- The demo account: demo / 123456 (the password is stored as its MD5).
 INSERT INTO account VALUES('U000001', 'demo', 'e10adc3949ba59abbe56e057f20f883e', 'demo@tansu.example', '', '2026-11-01 10:00:00');

@@ -194,7 +194,7 @@ def main():
 # client's shipped configuration followed by the twelve-character code.
 CODE_URL_PREFIX = "http://t.cn/q/"
 QR_STATIONS = ["10006", "10088", "10013", "10079", "10109"]
-QR_SHOPS = ["00S0100000%02d" % i for i in range(1, 12)] + ["00S020000001"]
+QR_SHOPS = ["00S0100000%02d" % i for i in range(1, 16)] + ["00S020000001"]
 
 
 def write_qrcodes(stop_rows):
@@ -278,7 +278,8 @@ def write_pictures():
         png(os.path.join(icons, name + ".png"), 48, 48, fn)
 
     palette = [(214, 69, 65), (230, 126, 34), (241, 196, 15), (39, 174, 96), (22, 160, 133), (41, 128, 185),
-               (142, 68, 173), (52, 73, 94), (211, 84, 0), (192, 57, 43), (26, 188, 156), (155, 89, 182)]
+               (142, 68, 173), (52, 73, 94), (211, 84, 0), (192, 57, 43), (26, 188, 156), (155, 89, 182),
+               (230, 81, 0), (84, 110, 122), (121, 85, 72)]
     for i, base in enumerate(palette):
         def pic(x, y, base=base, i=i):
             t = y / 112.0

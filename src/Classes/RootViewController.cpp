@@ -6,6 +6,8 @@
 #include "Helper/Common/AppConfig.h"
 #include "Helper/Common/MyHelper.h"
 #include "Helper/Favorite/FavoriteManager.h"
+#include "Helper/Favorite/SiteManager.h"
+#include "Helper/Shop/ShopManager.h"
 #include "Helper/User/UserManager.h"
 #include "TabViews/TabFavoriteViewController.h"
 #include "TabViews/TabHomeViewController.h"
@@ -13,6 +15,8 @@
 #include "TabViews/TabMoreViewController.h"
 #include "platform/Application.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
+#include "ScriptEngine/Helper/ScriptHostConfig.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -27,6 +31,7 @@ RootViewController::~RootViewController() {
     if (m_chooser)
         m_chooser->detach();
     CommonHelper::getInstance().setDelegate(nullptr);
+    CommonHelper::getInstance().forgetReceiver(this);
 }
 
 std::shared_ptr<Button> RootViewController::makeBottomButton(int index, const std::string& title,
@@ -65,6 +70,11 @@ void RootViewController::viewDidLoad() {
     CommonHelper::getInstance().setM_currView(root);
     UserManager::getInstance().setM_currentView(root);
     FavoriteManager::getInstance().setM_currentView(root);
+    ShopManager::getInstance().setM_currView(root);
+    // Scripts that start other scripts go through the shop manager, as deliveries do.
+    auto services = ScriptHostServices::get();
+    services.goScript = [](const ScriptItem& item) { ShopManager::getInstance().goScript(item); };
+    ScriptHostServices::set(services);
     // Choosing between the official and the backup server starts at once;
     // ChooseSuccess then asks for the weather and the user id.
     m_BusLinesWindow.reset();
@@ -99,11 +109,84 @@ void RootViewController::buttonScanClick() {
 
 void RootViewController::scannerDidReadResult(ScannerView& scanner, const std::string& text) {
     logf("scan result: {}", text);
-    scanner.dismiss(true);
+    scanner.dismiss(false);
+    const size_t length = utf8::length(text);
+    const size_t needed = utf8::length(AppConfig::shared().codeUrlPrefix) + 12;
+    if (length >= needed) {
+        auto code = utf8::substr(text, length - 12);
+        if (isShopCode(code)) {
+            auto& shops = ShopManager::getInstance();
+            shops.setDelegate(&shops);
+            shops.getScriptExtrCode(MyHelper::getUserId().value_or(""), code);
+            return;
+        }
+        if (isStationCode(code)) {
+            translateToGps(code);
+            return;
+        }
+    }
+    MyHelper::showAlertMessage("错误", "抱歉，您扫描的的二维码无法被识别。");
+}
+
+bool RootViewController::isShopCode(const std::string& code) {
+    return code.rfind("00S01", 0) == 0 || code.rfind("00S02", 0) == 0;
+}
+
+bool RootViewController::isStationCode(const std::string& code) {
+    return code.rfind("00S001", 0) == 0;
+}
+
+void RootViewController::translateToGps(const std::string& code) {
+    CommonHelper::getInstance().translateToGpsDelegate(code, this);
+}
+
+void RootViewController::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
+    if (index == sheet.cancelButtonIndex())
+        return;
+    const std::string title = sheet.title();
+    switch (index) {
+    case 0: // the alias
+        ShopManager::getInstance().inquiryShop(sheet.buttonTitleAtIndex(0));
+        break;
+    case 1: // "周边吃喝玩乐"
+        ShopManager::getInstance().inquiryShop(title);
+        break;
+    case 2: // "设为起点"
+    case 3: // "设为终点"
+    case 4: // "车辆位置"
+    case 5: // "站点查询"
+        showStationOnInquireTab(index, title);
+        break;
+    case 6: // "添加到收藏夹"
+        SiteManager::getInstance().addSiteItemIsSite(title, true);
+        break;
+    default:
+        break;
+    }
 }
 
 void RootViewController::scannerDidCancel(ScannerView& scanner) {
     scanner.dismiss(true);
+}
+
+void RootViewController::showStationOnInquireTab(int choice, const std::string& title) {
+    buttonInquireClick();
+    auto& tab = *m_appDelegate->m_viewTabInquire;
+    tab.view();
+    switch (choice) {
+    case 2:
+        tab.setTransferStart(title);
+        break;
+    case 3:
+        tab.setTransferEnd(title);
+        break;
+    case 4:
+        tab.showLocation(std::nullopt, title);
+        break;
+    default:
+        tab.showLineQuery(title);
+        break;
+    }
 }
 
 void RootViewController::showWindow(const std::shared_ptr<View>& page) {

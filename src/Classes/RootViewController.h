@@ -24,7 +24,8 @@ class ShowBusLines;
 class RootViewController : public ViewController,
                            public ChooseWebSevDelegate,
                            public CommonHelperDelegate,
-                           public platform::ui::ScannerViewDelegate {
+                           public platform::ui::ScannerViewDelegate,
+                           public platform::ui::ActionSheetDelegate {
 public:
     explicit RootViewController(OrvelaAppDelegate* appDelegate);
     ~RootViewController() override;
@@ -47,9 +48,19 @@ public:
     void getUserUid();
 
     // The code scanner: it is presented over the root screen and goes when it has read a code
-    // or the rider cancels. What a code leads to comes with code scanning.
+    // or the rider cancels. A code is the last 12 characters of a text at least as long as the
+    // configured code-URL prefix plus 12: a shop code opens the shop's page, a station code
+    // offers the station's menu.
     void scannerDidReadResult(platform::ui::ScannerView& scanner, const std::string& text) override;
     void scannerDidCancel(platform::ui::ScannerView& scanner) override;
+    static bool isShopCode(const std::string& code);
+    static bool isStationCode(const std::string& code);
+    void translateToGps(const std::string& code);
+    // "设为起点", "设为终点", "车辆位置" and "站点查询" of the station-code menu:
+    // the Inquire tab opens on the page that takes the station's title.
+    void showStationOnInquireTab(int choice, const std::string& title);
+    // The station-code menu's choices.
+    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
     platform::ui::ScannerView* scanner() const { return m_scanner.get(); }
 
     // For screens and tests.

@@ -89,5 +89,6 @@ std::vector<std::string> Tour::run() {
         screen->btnBackClick();
     settle(0.5);
     tourJourneysAndLines();
+    tourShops();
     return m_files;
 }

@@ -19,6 +19,8 @@ private:
     void shoot(const std::string& name);
     // Planning a journey and looking up lines (TourJourneys.cpp).
     void tourJourneysAndLines();
+    // The picture wall, shop search, favourite shops and a scanned code (TourShops.cpp).
+    void tourShops();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;

@@ -19,21 +19,6 @@ std::shared_ptr<View> PlaceholderPage::loadView() {
     return view;
 }
 
-void SubFavorityShop::reloadData(std::vector<FavoriteItem> items) {
-    m_items = std::move(items);
-    auto page = view();
-    for (auto& subview : page->subviews())
-        subview->removeFromSuperview();
-    double y = 10;
-    for (auto& item : m_items) {
-        auto label = Label::create(Rect{10, y, 260, 24});
-        label->setText(item.strTitle);
-        label->setFont(Font::systemFont(16));
-        page->addSubview(label);
-        y += 30;
-    }
-}
-
 std::shared_ptr<View> MoreCommandPage::loadView() {
     auto view = View::create(Rect{0, 0, 320, 460});
     view->setBackgroundColor(Color::rgb(236, 240, 244));

@@ -27,14 +27,6 @@ private:
 };
 
 // Home
-class SubHomeHot : public PlaceholderPage {
-public:
-    explicit SubHomeHot(int crruPage) : PlaceholderPage("热门"), m_crruPage(crruPage) {}
-    int crruPage() const { return m_crruPage; }
-
-private:
-    int m_crruPage;
-};
 class SubHomeNearby : public PlaceholderPage {
 public:
     SubHomeNearby() : PlaceholderPage("周边") {}
@@ -75,17 +67,6 @@ class SubFavoritySite : public PlaceholderPage {
 public:
     SubFavoritySite() : PlaceholderPage("收藏夹") {}
 };
-// One category of the server favourites: the titles of its items.
-class SubFavorityShop : public PlaceholderPage {
-public:
-    SubFavorityShop() : PlaceholderPage("收藏的商家") {}
-    void reloadData(std::vector<FavoriteItem> items);
-    const std::vector<FavoriteItem>& items() const { return m_items; }
-
-private:
-    std::vector<FavoriteItem> m_items;
-};
-
 // A page of the More list, laid over the whole root screen, with a navigation
 // bar whose "返回" takes it away again.
 class MoreCommandPage : public ViewController {

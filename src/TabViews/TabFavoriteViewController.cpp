@@ -1,6 +1,7 @@
 #include "TabViews/TabFavoriteViewController.h"
 
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubFavorityShop.h"
 #include "TabViews/TabStrip.h"
 
 using namespace platform::ui;

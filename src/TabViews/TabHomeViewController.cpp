@@ -1,6 +1,7 @@
 #include "TabViews/TabHomeViewController.h"
 
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubHomeHot.h"
 #include "TabViews/TabStrip.h"
 
 using namespace platform::ui;

@@ -30,6 +30,7 @@ public:
     int currentIndex() const { return m_nIndex; }
     platform::ui::ScrollView& strip();
     std::shared_ptr<platform::ui::View> shownPage() const { return m_lastView; }
+    SubHomeHot* hotPage() const { return m_subHot.get(); }
 
 protected:
     void viewDidLoad() override;

@@ -1,6 +1,7 @@
 #include "TabViews/TabInquireViewController.h"
 
 #include "SubViews/PlaceholderPages.h"
+#include "Helper/Shop/ShopManager.h"
 #include "SubViews/SubInquireBusline.h"
 #include "SubViews/SubInquireLocation.h"
 #include "SubViews/SubInquireTransfer.h"
@@ -203,8 +204,7 @@ void TabInquireViewController::showLocation(const std::optional<std::string>& li
 }
 
 void TabInquireViewController::inquireShop(const std::string& station) {
-    // FIXME: ShopManager::inquiryShop(station) lists the shops near the station once shops are delivered.
-    logf("shops near {} asked for; shop delivery is not available yet", station);
+    ShopManager::getInstance().inquiryShop(station);
 }
 
 Button* TabInquireViewController::locationButton() {

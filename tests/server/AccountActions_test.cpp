@@ -138,6 +138,32 @@ TEST_F(AccountActionsTest, FavouritesAreListedInOneRunPerCategory) {
     EXPECT_NE(std::find(titles.begin(), titles.end(), "老毛烩小吃"), titles.end());
 }
 
+TEST_F(AccountActionsTest, RemovingAFavouriteTakesItOffTheListAndNeedsTheToken) {
+    auto titles = [&] {
+        return call("getFavoriteList", {{"username", "demo"},
+                                        {"password", token("123456")},
+                                        {"pageIndex", "1"},
+                                        {"pageSize", "10"},
+                                        {"category", ""}})
+            .list("title");
+    };
+    ASSERT_EQ(titles().size(), 4u);
+    EXPECT_EQ(call("DelFavorite", {{"username", "demo"}, {"password", token("wrong")}, {"id", "00S010000004"}})
+                  .code(),
+              "999");
+    EXPECT_EQ(titles().size(), 4u);
+    EXPECT_EQ(call("DelFavorite", {{"username", "demo"}, {"password", token("123456")}, {"id", "00S010000004"}})
+                  .code(),
+              "200");
+    auto left = titles();
+    EXPECT_EQ(left.size(), 3u);
+    EXPECT_EQ(std::find(left.begin(), left.end(), "宝湖鱼庄"), left.end());
+    EXPECT_EQ(call("DelFavorite", {{"username", "demo"}, {"password", token("123456")}, {"id", "00S010000004"}})
+                  .code(),
+              "200")
+        << "removing twice is harmless";
+}
+
 TEST_F(AccountActionsTest, FavouritesNeedAValidTokenAndAKnownShop) {
     Fragment refused = call("getFavoriteList", {{"username", "demo"},
                                                 {"password", token("wrong")},

@@ -92,17 +92,23 @@ TEST_F(InfoActionsTest, ChargeAreasAndTheirPoints) {
 TEST_F(InfoActionsTest, PictureWallInPagesWithPicturesAndShopCodes) {
     Fragment wall = call("getPicWall", {{"username", "A0"}, {"screenWidth", "320"}, {"screenHeight", "460"}});
     auto pictures = wall.list("picUrl");
-    ASSERT_EQ(pictures.size(), 12u);
+    ASSERT_EQ(pictures.size(), 15u);
     std::vector<std::string> pages;
+    std::vector<int> sizes;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const auto& record = wall.records[i];
         std::string code = record["extrCode"];
         EXPECT_EQ(code.size(), 12u);
         EXPECT_TRUE(code.rfind("00S01", 0) == 0 || code.rfind("00S02", 0) == 0) << code;
-        if (pages.empty() || pages.back() != record["pageName"])
+        if (pages.empty() || pages.back() != record["pageName"]) {
             pages.push_back(record["pageName"]);
+            sizes.push_back(0);
+        }
+        ++sizes.back();
     }
     EXPECT_EQ(pages, (std::vector<std::string>{"美食", "购物", "休闲"}));
+    // Pages of different sizes, one of them odd, so the wall shows a half row.
+    EXPECT_EQ(sizes, (std::vector<int>{5, 4, 6}));
     httplib::Client client("127.0.0.1", server->port());
     auto picture = client.Get(pictures[0].substr(server->baseUrl().size()).c_str());
     ASSERT_TRUE(picture);
@@ -154,6 +160,12 @@ TEST_F(InfoActionsTest, ShopSearchByNameByStationTitleAndWithoutHits) {
         call("inquiryShop", {{"keyword", "火车站西广场"}, {"pageIndex", "1"}, {"pageSize", "10"}});
     auto nearTrain = byAlias.list("title");
     EXPECT_NE(std::find(nearTrain.begin(), nearTrain.end(), "火车站兰州拉面"), nearTrain.end());
+
+    // A title with a comma, as a client must split it.
+    Fragment comma = call("inquiryShop", {{"keyword", "粉汤"}, {"pageIndex", "1"}, {"pageSize", "10"}});
+    ASSERT_EQ(comma.list("title").size(), 1u);
+    EXPECT_EQ(comma.records[0]["title"], "羊杂碎,粉汤馆");
+    EXPECT_EQ(comma.records[0]["extrCode"], "00S010000013");
 
     Fragment none = call("inquiryShop", {{"keyword", "潜水艇"}, {"pageIndex", "1"}, {"pageSize", "10"}});
     EXPECT_EQ(none.code(), "200");

@@ -70,12 +70,50 @@ void CommonHelper::getUserUid(bool force) {
         client->startWithActionKeyAndParameters("anonymousUserRegister", {});
 }
 
+void CommonHelper::translateToGpsDelegate(const std::string& code, platform::ui::ActionSheetDelegate* receiver) {
+    m_actionSheet = receiver;
+    m_nRequest = kRequestStationCode;
+    if (auto client = WebServiceClient::initWithDelegateView(this, m_currView))
+        client->startWithActionKeyAndParameters("translateToGPS", {{"fieldCode", code}});
+}
+
+std::shared_ptr<platform::ui::ActionSheet> CommonHelper::showActionAliaName(const std::string& title,
+                                                                            const std::string& alias) {
+    m_stationMenu = platform::ui::ActionSheet::create(
+        title, m_actionSheet, {}, {},
+        {alias, "周边吃喝玩乐", "设为起点", "设为终点", "车辆位置", "站点查询", "添加到收藏夹"});
+    m_stationMenu->setCancelButtonIndex(m_stationMenu->addButtonWithTitle("取消"));
+    m_stationMenu->setBackgroundColor(platform::ui::Color::clear());
+    if (m_currView)
+        m_stationMenu->showInView(*m_currView);
+    else
+        m_stationMenu->show();
+    return m_stationMenu;
+}
+
+void CommonHelper::forgetReceiver(platform::ui::ActionSheetDelegate* receiver) {
+    if (m_actionSheet != receiver)
+        return;
+    m_actionSheet = nullptr;
+    if (m_stationMenu)
+        m_stationMenu->setDelegate(nullptr);
+}
+
 void CommonHelper::showAlert(const std::string& message) {
     MyHelper::showAlertMessage("提示", message);
 }
 
 void CommonHelper::doWithSuccess(const std::optional<std::string>& fragment) {
     auto result = SoapResult::parse(fragment);
+    if (m_nRequest == kRequestStationCode) {
+        if (!result || result->first().field("station").empty()) {
+            MyHelper::showAlertMessage("错误", "抱歉，您扫描的的二维码数据格式不合法。");
+            return;
+        }
+        const auto& first = result->first();
+        showActionAliaName(first.field("station") + "(GPS号:" + first.field("GPS") + ")", first.field("alia"));
+        return;
+    }
     if (!result)
         return;
     if (m_nRequest == kRequestAnonymousId) {

@@ -32,6 +32,18 @@ public:
     void checkUpdate();
     // Asks for an anonymous id unless one is stored and force is false.
     void getUserUid(bool force);
+    // The station of a scanned station code ("translateToGPS" with "fieldCode"):
+    // its menu goes to the receiver, titled "name(GPS号:number)" with the alias
+    // first. The progress overlay lies over the current view.
+    void translateToGpsDelegate(const std::string& code, platform::ui::ActionSheetDelegate* receiver);
+    // The station-code menu: the alias, "周边吃喝玩乐", "设为起点", "设为终点",
+    // "车辆位置", "站点查询", "添加到收藏夹" and "取消", for the remembered receiver.
+    std::shared_ptr<platform::ui::ActionSheet> showActionAliaName(const std::string& title,
+                                                                  const std::string& alias);
+    // A receiver that goes away before its menu is answered.
+    void forgetReceiver(platform::ui::ActionSheetDelegate* receiver);
+    std::shared_ptr<platform::ui::ActionSheet> stationMenu() const { return m_stationMenu; }
+
     // An alert titled "提示" with the message and "确定".
     void showAlert(const std::string& message);
 
@@ -53,5 +65,7 @@ private:
 
     std::shared_ptr<platform::ui::View> m_currView;
     CommonHelperDelegate* m_delegate{nullptr};
+    platform::ui::ActionSheetDelegate* m_actionSheet{nullptr};
+    std::shared_ptr<platform::ui::ActionSheet> m_stationMenu;
     int m_nRequest{-1};
 };

@@ -3,6 +3,7 @@
 #include "Helper/Common/MyHelper.h"
 #include "Helper/User/UserManager.h"
 #include "Helper/WebService/SoapResult.h"
+#include "platform/RunLoop.h"
 
 FavoriteManager& FavoriteManager::getInstance() {
     static FavoriteManager* instance = new FavoriteManager(); // lives for the run
@@ -44,6 +45,33 @@ void FavoriteManager::regroup() {
         ++m_eachCategory.back();
     }
     m_sumCount = static_cast<int>(m_eachCategoryName.size());
+}
+
+void FavoriteManager::removeFavorite(const std::string& code) {
+    if (!UserManager::getInstance().isUserLogin()) {
+        MyHelper::showAlertMessage("请先登录", "");
+        return;
+    }
+    auto userId = MyHelper::getUserId().value_or("");
+    auto password = MyHelper::getUserPass();
+    platform::runWorker([userId, password, code] {
+        auto token = MyHelper::getPassword(password).value_or("");
+        auto fragment = WebServiceClient::runSoapActionParameters(
+            "DelFavorite", {{"username", userId}, {"password", token}, {"id", code}});
+        platform::performOnMain([fragment] { FavoriteManager::getInstance().favoriteRemoved(fragment); });
+    });
+}
+
+void FavoriteManager::favoriteRemoved(const std::optional<std::string>& fragment) {
+    auto result = SoapResult::parse(fragment);
+    if (result && result->isSuccess()) {
+        getFavoriteList();
+        return;
+    }
+    if (result && !result->msg().empty())
+        MyHelper::showAlertMessage("删除失败", result->msg());
+    else
+        MyHelper::showAlertMessage("删除失败", "请求失败，可能是因为网络不够稳定，请重新尝试。");
 }
 
 void FavoriteManager::userDidLogout() {

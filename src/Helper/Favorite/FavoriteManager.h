@@ -35,6 +35,11 @@ public:
     size_t getFavoriteCount() const { return m_favoriteArray.size(); }
     std::optional<FavoriteItem> getFavoriteItem(size_t index) const;
     void userDidLogout();
+    // Removes a shop from the rider's favourites on the server ("DelFavorite",
+    // on a worker because the password token asks the server for the day),
+    // then fetches the list again; a refusal or no answer is an alert.
+    void removeFavorite(const std::string& code);
+    void favoriteRemoved(const std::optional<std::string>& fragment);
 
     int sumCount() const { return m_sumCount; }
     const std::vector<int>& EachCategory() const { return m_eachCategory; }

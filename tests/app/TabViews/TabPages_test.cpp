@@ -3,6 +3,8 @@
 #include "SubViews/PlaceholderPages.h"
 #include "SubViews/SubInquireBusline.h"
 #include "SubViews/SubInquireTransfer.h"
+#include "SubViews/SubHomeHot.h"
+#include "SubViews/SubFavorityShop.h"
 #include "TabViews/TabFavoriteViewController.h"
 #include "TabViews/TabHomeViewController.h"
 #include "TabViews/TabInquireViewController.h"

@@ -1,0 +1,110 @@
+// The tour's shop flows: the hot page's picture wall, the shops around a
+// station, the favourite shops of the demo account and a scanned station code.
+#include "Classes/OrvelaAppDelegate.h"
+#include "Classes/RootViewController.h"
+#include "Classes/Tour.h"
+#include "Helper/Common/CommonHelper.h"
+#include "Helper/Common/MyHelper.h"
+#include "Helper/Favorite/FavoriteManager.h"
+#include "Helper/Shop/ShopManager.h"
+#include "Helper/User/UserManager.h"
+#include "Helper/WebService/WebURL.h"
+#include "SubViews/SubFavorityShop.h"
+#include "SubViews/SubHomeHot.h"
+#include "TabViews/TabFavoriteViewController.h"
+#include "TabViews/TabHomeViewController.h"
+#include "platform/AtomicFile.h"
+#include "platform/Http.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScannerView.h"
+
+namespace {
+
+void dismissSheetsAndAlerts() {
+    for (auto& sheet : platform::ui::ActionSheet::visibleSheets())
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    for (auto& alert : platform::ui::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
+}
+
+// The demo back end's address without the endpoint's path.
+std::string serverBase() {
+    auto url = WebURLString();
+    auto scheme = url.find("://");
+    auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return slash == std::string::npos ? url : url.substr(0, slash);
+}
+
+} // namespace
+
+void Tour::tourShops() {
+    auto& root = *m_app.rootViewController;
+    auto& shops = ShopManager::getInstance();
+
+    // The hot page: its first picture page, then the second.
+    root.buttonHomeClick();
+    auto* home = m_app.m_viewTabHome.get();
+    platform::runLoopUntil([&] { return home->hotPage() && !home->hotPage()->buttons().empty(); }, 5.0);
+    settle(1.5); // the pictures download
+    shoot("20-hot-wall-page-1");
+    if (auto* hot = home->hotPage()) {
+        hot->showPage(1);
+        settle(1.0);
+        shoot("21-hot-wall-page-2");
+        hot->showPage(0);
+    }
+
+    // The shops around a station, as its menu's "周边吃喝玩乐" asks for them.
+    shops.inquiryShop("鼓楼(GPS号:10006)");
+    platform::runLoopUntil([&] { return shops.hitsSheet() && shops.hitsSheet()->isVisible(); }, 5.0);
+    settle(0.5);
+    shoot("22-shops-nearby");
+    dismissSheetsAndAlerts();
+
+    // The favourite shops of the demo account, logged in; the rider's own
+    // options are put back afterwards.
+    const auto savedId = MyHelper::getUserId();
+    const auto savedName = MyHelper::getUserName();
+    const auto savedPass = MyHelper::getUserPass();
+    MyHelper::setUserId("demo");
+    MyHelper::setUserName("demo");
+    MyHelper::setUserPass("123456");
+    UserManager::getInstance().setLoginSucceeded(true);
+    root.buttonFavoriteClick();
+    FavoriteManager::getInstance().getFavoriteList();
+    auto* favourites = m_app.m_viewTabFavorite.get();
+    platform::runLoopUntil([&] { return !favourites->categoryButtons().empty(); }, 5.0);
+    if (!favourites->categoryButtons().empty())
+        favourites->tabButtonAction(*favourites->categoryButtons().front());
+    settle(1.3);
+    shoot("23-favourite-shops");
+    UserManager::getInstance().setLoginSucceeded(false);
+    FavoriteManager::getInstance().userDidLogout();
+    MyHelper::setUserId(savedId.value_or(""));
+    MyHelper::setUserName(savedName.value_or(""));
+    MyHelper::setUserPass(savedPass.value_or(""));
+
+    // A station's QR code read from its printed picture: the station menu.
+    auto picture = platform::httpSendBlocking({.method = "GET", .url = serverBase() + "/qrcodes/00S001010006.png"});
+    const std::string file = platform::temporaryDirectory() + "tour-station-code.png";
+    if (picture.status == 200 && platform::writeFileAtomically(file, picture.body)) {
+        root.buttonInquireClick();
+        settle(1.2);
+        root.buttonScanClick();
+        if (auto* scanner = root.scanner())
+            scanner->scanImageFile(file);
+        platform::runLoopUntil(
+            [] {
+                auto menu = CommonHelper::getInstance().stationMenu();
+                return menu && menu->isVisible();
+            },
+            5.0);
+        settle(0.5);
+        shoot("24-station-code-menu");
+        dismissSheetsAndAlerts();
+    }
+    settle(0.3);
+}
