@@ -3,6 +3,7 @@
 #include "Helper/Common/AppConfig.h"
 #include "Helper/Common/CommonHelper.h"
 #include "Helper/Common/MyHelper.h"
+#include "Helper/Favorite/FavoriteManager.h"
 #include "Helper/Shop/ShopManager.h"
 #include "Helper/User/UserManager.h"
 #include "Helper/WebService/WebURL.h"
@@ -10,9 +11,12 @@
 #include "SubViews/PlaceholderPages.h"
 #include "SubViews/SubFavorityShop.h"
 #include "SubViews/SubHomeHot.h"
+#include "SubViews/SubInquireBusline.h"
 #include "SubViews/SubInquireLocation.h"
+#include "SubViews/SubInquireTransfer.h"
 #include "TabViews/TabFavoriteViewController.h"
 #include "TabViews/TabInquireViewController.h"
+#include "platform/AtomicFile.h"
 #include "platform/Http.h"
 #include "platform/Paths.h"
 #include "platform/support/LocalHttpServer.h"
@@ -26,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -106,7 +111,8 @@ protected:
                             "text/xml");
         });
         server.http().Get(R"(/pics/p(\d+)\.png)", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string("\x89PNG\r\n\x1a\n", 8) + "not really", "image/png");
+            res.set_content(readWholeFile(std::string(TANSU_SOURCE_DIR) + "/server/data/pics/shop01.png").value_or(""),
+                            "image/png");
         });
         server.start();
         setWebURLString(server.url("/service.asmx"));
@@ -325,8 +331,9 @@ TEST_F(ShopTest, HotPageLaysOutPagesAndLoadsPicturesOfThePageComingToRest) {
     EXPECT_EQ(hot.captions()[0]->text(), "店0");
     EXPECT_FALSE(hot.captions()[0]->isHidden());
     EXPECT_TRUE(hot.captions()[2]->isHidden());
-    EXPECT_TRUE(driver.runUntil([&] { return !hot.buttons()[1]->imageForState(ControlState::Normal).isNull() ||
-                                             std::filesystem::exists(manager().shops()[1].localImagePath()); }));
+    EXPECT_TRUE(driver.runUntil([&] { return !hot.buttons()[1]->imageForState(ControlState::Normal).isNull(); }))
+        << "a picture shows as soon as it has downloaded";
+    EXPECT_TRUE(hot.buttons()[2]->imageForState(ControlState::Normal).isNull()) << "page B is not loaded yet";
 
     // Page B comes to rest: its first six entries (2..7) load, not the seventh.
     hot.showPage(1);
@@ -340,6 +347,7 @@ TEST_F(ShopTest, HotPageLaysOutPagesAndLoadsPicturesOfThePageComingToRest) {
     EXPECT_TRUE(hot.captions()[9]->text().empty()) << "page C is not loaded from page B";
 
     // Pressing a picture twice fetches one script.
+    hot.showPage(0);
     ASSERT_TRUE(driver.tap(*hot.buttons()[0]));
     ASSERT_TRUE(driver.runUntil([&] { return count("getScript") == 1; }));
     ASSERT_TRUE(driver.runUntil([&] { return manager().shops()[0].scriptItem.has_value(); }));
@@ -470,12 +478,32 @@ TEST_F(ScanTest, AStationCodeOffersItsMenuAndTheMenuFillsTheInquirePages) {
     for (size_t i = 0; i < rest.size(); ++i)
         EXPECT_EQ(menu->buttonTitleAtIndex(static_cast<int>(i + 1)), rest[i]);
 
-    // "车辆位置": the Inquire tab's position page takes the whole title.
-    ASSERT_TRUE(driver.tapText("首页"));
-    ASSERT_TRUE(menu->pressButtonAtIndex(4));
+    menu->pressButtonAtIndex(menu->cancelButtonIndex());
+
+    // Each menu row puts the whole title into its page and shows that page.
     auto& inquire = *app->m_viewTabInquire;
-    EXPECT_EQ(root().currentView(), inquire.view());
-    EXPECT_EQ(inquire.subLocation()->stationField().text(), "鼓楼(GPS号:10006)");
+    struct Row {
+        int index;
+        std::function<std::string()> field;
+        int page; // the tab's page index
+    };
+    const Row rows[] = {
+        {2, [&] { return inquire.subTransfer()->beginField().text(); }, 2},
+        {3, [&] { return inquire.subTransfer()->endField().text(); }, 2},
+        {4, [&] { return inquire.subLocation()->stationField().text(); }, 1},
+        {5, [&] { return inquire.subBusline()->lineField().text(); }, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.index);
+        root().buttonHomeClick();
+        scanText("http://t.cn/q/00S001010006");
+        menu = waitForStationMenu();
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(menu->pressButtonAtIndex(row.index));
+        EXPECT_EQ(root().currentView(), inquire.view());
+        EXPECT_EQ(row.field(), "鼓楼(GPS号:10006)");
+        EXPECT_EQ(inquire.currentIndex(), row.page);
+    }
 
     // "周边吃喝玩乐" asks for the shops around the station.
     scanText("http://t.cn/q/00S001010006");
@@ -495,7 +523,10 @@ TEST_F(ScanTest, UnknownStationCodesAndALostServerAreAlerts) {
 
     setWebURLString("http://127.0.0.1:1/service.asmx");
     scanText("http://t.cn/q/00S001010006");
-    ASSERT_TRUE(driver.runUntil([] { return !AlertView::visibleAlerts().empty(); }));
+    ASSERT_TRUE(driver.runUntil([] {
+        auto alerts = AlertView::visibleAlerts();
+        return !alerts.empty() && alerts.back()->title() != "错误";
+    }));
     EXPECT_EQ(AlertView::visibleAlerts().back()->title(), "失败");
     EXPECT_EQ(AlertView::visibleAlerts().back()->message(), "无法连接到服务器，查询失败。");
 }
@@ -509,4 +540,37 @@ TEST_F(ScanTest, QrImagesOfTheDemoCityAreReadFromFiles) {
     auto menu = waitForStationMenu();
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title(), "鼓楼(GPS号:10006)");
+}
+
+TEST_F(ScanTest, DeletingAFavouriteShopRemovesItOnTheServer) {
+    launch();
+    // The anonymous id of the first start arrives first; the account replaces it.
+    ASSERT_TRUE(driver.runUntil([] { return !MyHelper::getUserId().value_or("").empty(); }));
+    MyHelper::setUserId("demo");
+    MyHelper::setUserPass("123456");
+    UserManager::getInstance().setLoginSucceeded(true);
+    auto& favourites = FavoriteManager::getInstance();
+    favourites.getFavoriteList();
+    ASSERT_TRUE(driver.runUntil([&] { return favourites.getFavoriteCount() == 4; }));
+
+    SubFavorityShop page;
+    page.reloadData({*favourites.getFavoriteItem(0)});
+    driver.root()->addSubview(page.view());
+    const std::string removed = favourites.getFavoriteItem(0)->strTitle;
+    ASSERT_TRUE(driver.tapRow(*page.tableView(), 0));
+    ASSERT_TRUE(page.rowSheet()->pressButtonAtIndex(1)); // "删除"
+    ASSERT_TRUE(driver.runUntil([&] { return favourites.getFavoriteCount() == 3; }));
+    for (size_t i = 0; i < favourites.getFavoriteCount(); ++i)
+        EXPECT_NE(favourites.getFavoriteItem(i)->strTitle, removed);
+
+    // Logged out on the server's side (a wrong password): an alert says why.
+    MyHelper::setUserPass("wrong");
+    ASSERT_TRUE(driver.tapRow(*page.tableView(), 0));
+    ASSERT_TRUE(page.rowSheet()->pressButtonAtIndex(1));
+    ASSERT_TRUE(driver.runUntil([] { return !AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(AlertView::visibleAlerts().back()->title(), "删除失败");
+    EXPECT_FALSE(AlertView::visibleAlerts().back()->message().empty());
+    UserManager::getInstance().setLoginSucceeded(false);
+    favourites.userDidLogout();
+    page.view()->removeFromSuperview();
 }
