@@ -98,14 +98,16 @@ void ShowBusLines::searchText() {
 
 void ShowBusLines::send(const std::string& action, const std::string& url, const std::string& text) {
     // Station names go to the chosen server, which is known only once selection has finished.
-    auto client = url.empty() ? WebServiceClient::initWithTagViewTag(this, view(), WebServiceClient::kSilentTag)
-                              : WebServiceClient::initWithDelegateAndURLViewURLtag(this, view(), url,
-                                                                                   WebServiceClient::kSilentTag);
+    auto client = url.empty()
+                      ? WebServiceClient::initWithTagViewTag(this, view(), WebServiceClient::kSilentTag)
+                      : WebServiceClient::initWithDelegateAndURLViewURLtag(this, view(), url,
+                                                                           WebServiceClient::kSilentTag);
     if (!client)
         return;
     std::erase_if(m_requests, [](const auto& request) { return request.expired(); });
     m_requests.push_back(client);
-    client->startWithActionKeyAndParameters(action, {{"query", text}, {"pageIndex", "1"}, {"pageSize", "20"}});
+    client->startWithActionKeyAndParameters(action,
+                                            {{"query", text}, {"pageIndex", "1"}, {"pageSize", "20"}});
 }
 
 void ShowBusLines::doWithSuccess(const std::optional<std::string>& fragment) {

@@ -51,7 +51,8 @@ public:
     // --- the field and the list -----------------------------------------------------
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
     int tableViewNumberOfRows(platform::ui::TableView&) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRow(platform::ui::TableView&, int row) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRow(platform::ui::TableView&,
+                                                                     int row) override;
     double tableViewHeightForRow(platform::ui::TableView&, int) override;
     void tableViewDidSelectRow(platform::ui::TableView&, int row) override;
 

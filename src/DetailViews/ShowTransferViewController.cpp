@@ -54,8 +54,8 @@ std::string boardingPart(const SoapRecord& row) {
     const auto saLink = transferLinkTarget(kAliasLink, sa);
     if (walking)
         return fmt::format("在 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a>  步行", sLink, s, saLink, sa);
-    return fmt::format("在 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a>  乘坐 <a href=\"{}\">{}</a> 路", sLink, s,
-                       saLink, sa, transferLinkTarget(kLineLink, n), n);
+    return fmt::format("在 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a>  乘坐 <a href=\"{}\">{}</a> 路",
+                       sLink, s, saLink, sa, transferLinkTarget(kLineLink, n), n);
 }
 
 std::string alightingPart(const SoapRecord& row) {
@@ -71,8 +71,10 @@ std::string alightingPart(const SoapRecord& row) {
     // The destination's alias opens the station menu like a station.
     const auto daLink = transferLinkTarget(kStationLink, da);
     if (walking)
-        return fmt::format("到 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a> <br />", dLink, d, daLink, da);
-    return fmt::format("到 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a>  下车。<br />", dLink, d, daLink, da);
+        return fmt::format("到 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a> <br />", dLink, d, daLink,
+                           da);
+    return fmt::format("到 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a>  下车。<br />", dLink, d, daLink,
+                       da);
 }
 
 } // namespace
@@ -106,8 +108,8 @@ std::string buildTransferHtml(const SoapResult& result) {
         if (program != previous) {
             if (previous >= 1)
                 html += "<br />";
-            html += fmt::format("<span style=\"font-weight:bolder\">方案{}（{} 次换乘）</span><br />", program,
-                                row.field("TransferTime"));
+            html += fmt::format("<span style=\"font-weight:bolder\">方案{}（{} 次换乘）</span><br />",
+                                program, row.field("TransferTime"));
         }
         previous = program;
         html += boardingPart(row);

@@ -84,7 +84,8 @@ public:
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
     // --- the popup's list ------------------------------------------------------------------
     int tableViewNumberOfRows(platform::ui::TableView&) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRow(platform::ui::TableView&, int row) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRow(platform::ui::TableView&,
+                                                                     int row) override;
     double tableViewHeightForRow(platform::ui::TableView&, int) override;
     void tableViewDidSelectRow(platform::ui::TableView&, int row) override;
 

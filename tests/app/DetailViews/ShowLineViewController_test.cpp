@@ -58,7 +58,8 @@ TEST_F(LineScreenTest, ATwoWayLineShowsItsStationsInEachDirection) {
     ASSERT_TRUE(driver.tap(s.titleButton()));
     ASSERT_EQ(driver.sheets().size(), 1u);
     EXPECT_EQ(driver.sheets().front()->title(), "1");
-    EXPECT_EQ(driver.sheetButtons(), (std::vector<std::string>{"车辆位置", "线路查询", "添加到收藏夹", "取消"}));
+    EXPECT_EQ(driver.sheetButtons(),
+              (std::vector<std::string>{"车辆位置", "线路查询", "添加到收藏夹", "取消"}));
     ASSERT_TRUE(driver.chooseSheetButton("取消"));
 
     // The fifth column opens the station menu titled with the name alone.

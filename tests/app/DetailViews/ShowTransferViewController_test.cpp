@@ -16,25 +16,25 @@ std::string row(const std::string& fields) {
 std::string leg(const char* program, const char* transfers, const char* line, const char* from,
                 const char* fromAlias, const char* to, const char* toAlias) {
     return std::string("<program>") + program + "</program><TransferTime>" + transfers +
-           "</TransferTime><lineName>" + line + "</lineName><starting>" + from + "</starting><destination>" + to +
-           "</destination><startingAlias>" + fromAlias + "</startingAlias><destinationAlias>" + toAlias +
+           "</TransferTime><lineName>" + line + "</lineName><starting>" + from + "</starting><destination>" +
+           to + "</destination><startingAlias>" + fromAlias + "</startingAlias><destinationAlias>" + toAlias +
            "</destinationAlias>";
 }
 
 // Plans 1, 1, 2: every boarding and alighting template once, then a row without a
 // plan number, after which nothing more is read.
-const std::string kPlans =
-    "<NewDataSet>" +
-    row("<code>200</code><msg>成功</msg><totalNumber>2</totalNumber>" +
-        leg("1", "1", "3", "火车站", "火车站西广场", "人民广场", "人民广场西")) +
-    row(leg("1", "1", "步行", "人民广场", "", "人民广场", "")) +
-    row(leg("2", "0", "步行", "鼓楼", "鼓楼南侧", "鼓楼", "鼓楼北侧")) +
-    row(leg("2", "0", "K1", "万达广场", "", "高铁站", "")) + row("<note>x</note>") +
-    row(leg("3", "0", "1", "甲", "", "乙", "")) + "</NewDataSet>";
+const std::string kPlans = "<NewDataSet>" +
+                           row("<code>200</code><msg>成功</msg><totalNumber>2</totalNumber>" +
+                               leg("1", "1", "3", "火车站", "火车站西广场", "人民广场", "人民广场西")) +
+                           row(leg("1", "1", "步行", "人民广场", "", "人民广场", "")) +
+                           row(leg("2", "0", "步行", "鼓楼", "鼓楼南侧", "鼓楼", "鼓楼北侧")) +
+                           row(leg("2", "0", "K1", "万达广场", "", "高铁站", "")) + row("<note>x</note>") +
+                           row(leg("3", "0", "1", "甲", "", "乙", "")) + "</NewDataSet>";
 
 const std::string kPlansHtml =
     "<span style=\"font-weight:bolder\">方案1（1 次换乘）</span><br />"
-    "在 <a href=\"0火车站\">火车站</a>  <a href=\"2火车站西广场\">（火车站西广场）</a>  乘坐 <a href=\"13\">3</a> 路"
+    "在 <a href=\"0火车站\">火车站</a>  <a href=\"2火车站西广场\">（火车站西广场）</a>  乘坐 <a "
+    "href=\"13\">3</a> 路"
     "到 <a href=\"0人民广场\">人民广场</a>  <a href=\"0人民广场西\">（人民广场西）</a>  下车。<br />"
     "在 <a href=\"0人民广场\">人民广场</a>  步行 "
     "到 <a href=\"0人民广场\">人民广场</a> <br />"
@@ -47,7 +47,8 @@ const std::string kPlansHtml =
 class PlanScreenTest : public LocationFixture {
 protected:
     SubInquireTransfer& transfer() { return *tab().subTransfer(); }
-    ShowTransferViewController& plan(const std::string& begin, const std::string& end, bool withPlans = true) {
+    ShowTransferViewController& plan(const std::string& begin, const std::string& end,
+                                     bool withPlans = true) {
         tab().tabButtonAction(*tab().transferButton());
         driver.advance(1.1);
         transfer().beginField().setText(begin);

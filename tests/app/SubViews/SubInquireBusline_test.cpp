@@ -33,8 +33,9 @@ TEST_F(LinePageTest, TheFieldTextDecidesBetweenALineAndAStation) {
         const char* site; // the station handed on; nullptr: none
     };
     const Case cases[] = {
-        {"k1", "K1", nullptr},   {"游2", "游2", nullptr},       {"brt1", "BRT1", nullptr},
-        {"西夏区环线", "西夏区环线", nullptr}, {"火车站", nullptr, "火车站"}, {"游", nullptr, "游"},
+        {"k1", "K1", nullptr},         {"游2", "游2", nullptr},
+        {"brt1", "BRT1", nullptr},     {"西夏区环线", "西夏区环线", nullptr},
+        {"火车站", nullptr, "火车站"}, {"游", nullptr, "游"},
     };
     launchOnLines();
     for (const auto& c : cases) {
@@ -163,7 +164,8 @@ TEST_F(LinePageTest, LinesAreSearchedOnTheOfficialServerWhicheverServerWasChosen
     settled(*p.view());
     driver.runUntilIdle();
     EXPECT_EQ(p.siteArray(), std::vector<std::string>{"别处站"});
-    canned->answer("stationFuzzyQuery", "<NewDataSet><Table><code>999</code><msg>服务暂停</msg></Table></NewDataSet>");
+    canned->answer("stationFuzzyQuery",
+                   "<NewDataSet><Table><code>999</code><msg>服务暂停</msg></Table></NewDataSet>");
     p.searchText();
     ASSERT_TRUE(driver.runUntil([&] { return !driver.alerts().empty(); }));
     EXPECT_EQ(driver.alertMessages(), std::vector<std::string>{"服务暂停"});

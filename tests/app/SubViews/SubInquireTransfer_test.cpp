@@ -37,9 +37,9 @@ protected:
 TEST_F(TransferPageTest, ThePopupSearchesNamesTakesFiveDigitCodesAndRefusesTheRest) {
     struct Case {
         const char* text;
-        bool searched;                    // a name search went to the server
-        std::vector<std::string> list;    // the popup's list afterwards
-        const char* alert;                // nullptr: none
+        bool searched;                 // a name search went to the server
+        std::vector<std::string> list; // the popup's list afterwards
+        const char* alert;             // nullptr: none
     };
     const std::vector<std::string> found{"鼓楼", "鼓楼北"};
     const Case cases[] = {
@@ -55,19 +55,23 @@ TEST_F(TransferPageTest, ThePopupSearchesNamesTakesFiveDigitCodesAndRefusesTheRe
     };
     launchOnTransfer();
     useCannedBackEnd();
-    canned->answer("stationFuzzyQuery", "<NewDataSet><Table><code>200</code><msg>成功</msg><station>鼓楼</station>"
-                                        "</Table><Table><station>鼓楼北</station></Table></NewDataSet>");
+    canned->answer("stationFuzzyQuery",
+                   "<NewDataSet><Table><code>200</code><msg>成功</msg><station>鼓楼</station>"
+                   "</Table><Table><station>鼓楼北</station></Table></NewDataSet>");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto before = canned->count("stationFuzzyQuery");
         search(transfer().beginField(), c.text);
         driver.runUntil([&] { return canned->count("stationFuzzyQuery") > before || !c.searched; });
-        driver.runUntil([&] { return transfer().resultTable().numberOfRows() == static_cast<int>(c.list.size()); });
+        driver.runUntil(
+            [&] { return transfer().resultTable().numberOfRows() == static_cast<int>(c.list.size()); });
         EXPECT_EQ(canned->count("stationFuzzyQuery"), before + (c.searched ? 1 : 0));
         if (c.searched) {
-            EXPECT_NE(canned->lastBody("stationFuzzyQuery").find(std::string("<query>") + c.text + "</query>"),
+            EXPECT_NE(
+                canned->lastBody("stationFuzzyQuery").find(std::string("<query>") + c.text + "</query>"),
+                std::string::npos);
+            EXPECT_NE(canned->lastBody("stationFuzzyQuery").find("<pageSize>20</pageSize>"),
                       std::string::npos);
-            EXPECT_NE(canned->lastBody("stationFuzzyQuery").find("<pageSize>20</pageSize>"), std::string::npos);
             EXPECT_EQ(transfer().keywordsText(), c.text);
         }
         EXPECT_EQ(transfer().siteArray(), c.list);

@@ -149,7 +149,8 @@ TEST_F(MenuTableTest, EachChoiceLandsOnItsPageWithItsFieldFilled) {
         EXPECT_EQ(transfer().endField().text(), c.end);
         EXPECT_EQ(lines().lineField().text(), c.lineField);
         if (std::string(c.choice) == "添加到收藏夹") {
-            EXPECT_TRUE(SiteManager::getInstance().isItemExistIsSite(c.stationMenu ? "南门" : "5", c.stationMenu));
+            EXPECT_TRUE(
+                SiteManager::getInstance().isItemExistIsSite(c.stationMenu ? "南门" : "5", c.stationMenu));
         }
         // A page that a choice lands on shows its fields unless its own screen is still open.
         if (c.tabIndex == 2 && !(c.screen == Screen::Plan && c.screenOpen)) {
