@@ -39,29 +39,54 @@ int leadingInteger(const std::string& text) {
     return error == std::errc() ? value : 0;
 }
 
+// A name as page text: markup characters in it are shown, never read as markup.
+std::string htmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::string boardingPart(const SoapRecord& row) {
-    const auto s = row.field("starting");
-    const auto sa = row.field("startingAlias");
-    const auto n = row.field("lineName");
-    const auto sLink = transferLinkTarget(kStationLink, s);
-    const bool walking = n == kWalking;
+    const auto sLink = transferLinkTarget(kStationLink, row.field("starting"));
+    const auto s = htmlText(row.field("starting"));
+    const auto sa = htmlText(row.field("startingAlias"));
+    const auto n = htmlText(row.field("lineName"));
+    const bool walking = row.field("lineName") == kWalking;
     if (sa.empty()) {
         if (walking)
             return fmt::format("在 <a href=\"{}\">{}</a>  步行 ", sLink, s);
         return fmt::format("在 <a href=\"{}\">{}</a>  乘坐 <a href=\"{}\">{}</a> 路", sLink, s,
-                           transferLinkTarget(kLineLink, n), n);
+                           transferLinkTarget(kLineLink, row.field("lineName")), n);
     }
-    const auto saLink = transferLinkTarget(kAliasLink, sa);
+    const auto saLink = transferLinkTarget(kAliasLink, row.field("startingAlias"));
     if (walking)
         return fmt::format("在 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a>  步行", sLink, s, saLink, sa);
     return fmt::format("在 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a>  乘坐 <a href=\"{}\">{}</a> 路",
-                       sLink, s, saLink, sa, transferLinkTarget(kLineLink, n), n);
+                       sLink, s, saLink, sa, transferLinkTarget(kLineLink, row.field("lineName")), n);
 }
 
 std::string alightingPart(const SoapRecord& row) {
-    const auto d = row.field("destination");
-    const auto da = row.field("destinationAlias");
-    const auto dLink = transferLinkTarget(kStationLink, d);
+    const auto dLink = transferLinkTarget(kStationLink, row.field("destination"));
+    const auto d = htmlText(row.field("destination"));
+    const auto da = htmlText(row.field("destinationAlias"));
     const bool walking = row.field("lineName") == kWalking;
     if (da.empty()) {
         if (walking)
@@ -69,7 +94,7 @@ std::string alightingPart(const SoapRecord& row) {
         return fmt::format("到 <a href=\"{}\">{}</a> 下车。<br />", dLink, d);
     }
     // The destination's alias opens the station menu like a station.
-    const auto daLink = transferLinkTarget(kStationLink, da);
+    const auto daLink = transferLinkTarget(kStationLink, row.field("destinationAlias"));
     if (walking)
         return fmt::format("到 <a href=\"{}\">{}</a>  <a href=\"{}\">（{}）</a> <br />", dLink, d, daLink,
                            da);
@@ -109,7 +134,7 @@ std::string buildTransferHtml(const SoapResult& result) {
             if (previous >= 1)
                 html += "<br />";
             html += fmt::format("<span style=\"font-weight:bolder\">方案{}（{} 次换乘）</span><br />",
-                                program, row.field("TransferTime"));
+                                program, htmlText(row.field("TransferTime")));
         }
         previous = program;
         html += boardingPart(row);

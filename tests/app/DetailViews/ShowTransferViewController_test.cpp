@@ -122,22 +122,28 @@ TEST_F(PlanScreenTest, TappedLinksOpenTheMenuOfTheirKind) {
     EXPECT_TRUE(s.webViewShouldStartLoad(s.webView(), other, ui::NavigationType::Other));
 }
 
-TEST_F(PlanScreenTest, NamesWithLinkCharactersSurviveTheRoundTrip) {
-    const std::vector<std::string> names = {"北站/南广场#2", "何处?站", "100%站", "东 门", "\"引号\"&站"};
+TEST_F(PlanScreenTest, NamesWithLinkOrMarkupCharactersSurviveTheRoundTrip) {
+    const std::vector<std::string> names = {"北站/南广场#2", "何处?站",     "100%站",
+                                            "东 门",         "\"引号\"&站", "<b>粗</b>站"};
+    // The server's XML escapes what the fragment needs.
+    auto xml = [](std::string text) {
+        for (auto [from, to] : {std::pair<std::string, std::string>{"&", "&amp;"},
+                                {"\"", "&quot;"},
+                                {"<", "&lt;"},
+                                {">", "&gt;"}}) {
+            for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+                text.replace(at, from.size(), to);
+        }
+        return text;
+    };
     launchOnInquire();
     useCannedBackEnd();
     std::string rows;
     for (size_t i = 0; i < names.size(); ++i) {
-        auto fields = leg("1", "0", "5", names[i].c_str(), "", "终点", "");
+        auto fields = leg("1", "0", "5", xml(names[i]).c_str(), "", "终点", "");
         rows += row(i == 0 ? "<code>200</code><msg>成功</msg><totalNumber>1</totalNumber>" + fields : fields);
     }
-    // The server's XML escapes what the fragment needs.
-    auto escaped = rows;
-    for (auto [from, to] : {std::pair<std::string, std::string>{"&", "&amp;"}, {"\"", "&quot;"}}) {
-        for (size_t at = 0; (at = escaped.find(from, at)) != std::string::npos; at += to.size())
-            escaped.replace(at, from.size(), to);
-    }
-    canned->answer("getBusTransferRoute", "<NewDataSet>" + escaped + "</NewDataSet>");
+    canned->answer("getBusTransferRoute", "<NewDataSet>" + rows + "</NewDataSet>");
     auto& s = plan("起点", "终点");
     const auto links = s.webView().links();
     for (const auto& name : names) {
@@ -149,6 +155,8 @@ TEST_F(PlanScreenTest, NamesWithLinkCharactersSurviveTheRoundTrip) {
         ASSERT_EQ(driver.sheets().size(), 1u);
         EXPECT_EQ(driver.sheets().front()->title(), name);
         ASSERT_TRUE(driver.chooseSheetButton("取消"));
+        // The rider reads the name as it is.
+        EXPECT_NE(s.webView().plainText().find("在 " + name), std::string::npos) << s.webView().plainText();
     }
     // Ordinary names are written into the targets as they are.
     EXPECT_EQ(transferLinkTarget('1', "西夏区环线"), "1西夏区环线");
