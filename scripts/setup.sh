@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qrencode
   lua5.4 bwbasic yabasic
+  clang libclang-rt-14-dev
 )
 
 missing=()
