@@ -90,5 +90,6 @@ std::vector<std::string> Tour::run() {
     settle(0.5);
     tourJourneysAndLines();
     tourShops();
+    tourChoiceSheets();
     return m_files;
 }

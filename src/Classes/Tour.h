@@ -21,6 +21,8 @@ private:
     void tourJourneysAndLines();
     // The picture wall, shop search, favourite shops and a scanned code (TourShops.cpp).
     void tourShops();
+    // A choice sheet taller than the screen (TourChoices.cpp).
+    void tourChoiceSheets();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;
