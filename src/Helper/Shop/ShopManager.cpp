@@ -2,43 +2,27 @@
 
 #include "Helper/Common/MyHelper.h"
 #include "ScriptEngine/Script/Script/ScriptEngine.h"
-#include "platform/AtomicFile.h"
-#include "platform/Http.h"
 #include "platform/Log.h"
-#include "platform/Md5.h"
 #include "platform/Paths.h"
+#include "platform/PictureCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressOverlay.h"
 
-#include <filesystem>
 
 using namespace platform;
 using namespace platform::ui;
 
-namespace {
-
-// A body is kept as a picture only when it starts like one.
-bool looksLikeImage(const std::string& body) {
-    auto starts = [&](std::string_view magic) { return body.compare(0, magic.size(), magic) == 0; };
-    return starts("\x89PNG\r\n\x1a\n") || starts("\xff\xd8\xff") || starts("GIF87a") || starts("GIF89a") ||
-           starts("BM");
-}
-
-} // namespace
-
 // --- ShopItem ------------------------------------------------------------------------
 
 std::string ShopItem::localImagePath() const {
-    return documentsDirectory() + "/shop-pictures/" + md5Hex(imageUrl) + ".img";
+    return pictureCachePath(imageUrl);
 }
 
 void ShopItem::getNetimage(const std::shared_ptr<Button>& button, std::function<void()> loaded) {
     if (!button)
         return;
-    auto path = localImagePath();
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
-        shopImage = Image::fromFile(path);
+    if (auto path = cachedPicturePath(imageUrl)) {
+        shopImage = Image::fromFile(*path);
         ProgressOverlay::hide(*button);
         button->setImage(shopImage);
         return;
@@ -48,13 +32,8 @@ void ShopItem::getNetimage(const std::shared_ptr<Button>& button, std::function<
     // The button shows the picture as soon as it has arrived; a button that
     // has gone by then is left alone.
     std::weak_ptr<Button> weakButton = button;
-    HttpRequest::Callbacks callbacks;
-    callbacks.finished = [path, weakButton, loaded](const HttpResponse& response) {
-        if (response.status != 200 || !looksLikeImage(response.body))
-            return;
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        if (!writeFileAtomically(path, response.body))
+    pictureFetch = fetchPicture(imageUrl, [weakButton, loaded](const std::string& path) {
+        if (path.empty())
             return;
         auto image = Image::fromFile(path);
         if (auto live = weakButton.lock(); live && image) {
@@ -63,8 +42,7 @@ void ShopItem::getNetimage(const std::shared_ptr<Button>& button, std::function<
         }
         if (loaded)
             loaded();
-    };
-    HttpRequest::create({.method = "GET", .url = imageUrl}, std::move(callbacks))->start();
+    });
 }
 
 // --- ShopManager ---------------------------------------------------------------------

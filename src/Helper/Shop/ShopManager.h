@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class PictureFetch;
+}
 namespace platform::ui {
 class Button;
 class View;
@@ -35,9 +38,10 @@ struct ShopItem {
     std::string pageName;
     std::string extrCode;
     std::optional<ScriptItem> scriptItem; // the shop's script once fetched
+    std::shared_ptr<platform::PictureFetch> pictureFetch; // the picture's download, while it runs
 
-    // Where the picture is kept: a name the client makes from the address, in
-    // a folder of its own, so no text from the network becomes a path.
+    // Where the picture is kept: the picture cache's file for the address,
+    // so no text from the network becomes a path.
     std::string localImagePath() const;
     // Puts the picture into the button: at once when it is on disk, else when
     // its download has finished (then `loaded` hears of it too).
