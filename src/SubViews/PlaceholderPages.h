@@ -74,6 +74,8 @@ public:
     explicit MoreCommandPage(std::string title) : m_title(std::move(title)) {}
     const std::string& title() const { return m_title; }
     void close();
+    // The More tab has laid the page over the root screen.
+    virtual void pageDidOpen() {}
 
 protected:
     std::shared_ptr<platform::ui::View> loadView() override;
@@ -95,10 +97,6 @@ public:
 class SubMoreModify : public MoreCommandPage {
 public:
     SubMoreModify() : MoreCommandPage("修改密码") {}
-};
-class SubMoreQuery : public MoreCommandPage {
-public:
-    SubMoreQuery() : MoreCommandPage("商家查询") {}
 };
 class SubMoreUserFeedback : public MoreCommandPage {
 public:

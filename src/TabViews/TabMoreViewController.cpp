@@ -6,6 +6,7 @@
 #include "Helper/Favorite/FavoriteManager.h"
 #include "Helper/User/UserManager.h"
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubMoreQuery.h"
 
 using namespace platform::ui;
 
@@ -47,6 +48,7 @@ void TabMoreViewController::openPage(MoreCommandPage& page) {
     pageView->setFrame(Rect{0, 0, 320, 460});
     if (auto* app = OrvelaAppDelegate::shared())
         app->rootViewController->view()->addSubview(pageView);
+    page.pageDidOpen();
 }
 
 void TabMoreViewController::tableViewDidSelectRow(TableView& table, int row) {

@@ -25,6 +25,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScannerView.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
 #include "support/AppFixture.h"
 
 #include <gtest/gtest.h>
@@ -573,4 +574,31 @@ TEST_F(ScanTest, DeletingAFavouriteShopRemovesItOnTheServer) {
     UserManager::getInstance().setLoginSucceeded(false);
     favourites.userDidLogout();
     page.view()->removeFromSuperview();
+}
+
+TEST_F(ScanTest, TheShopNameQueryPageListsMatchingShops) {
+    launch();
+    root().buttonMoreClick();
+    ASSERT_TRUE(driver.tapText("商家查询"));
+    auto page = std::dynamic_pointer_cast<TextField>(driver.findByText("请输入商家名称或关键字"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isFirstResponder()) << "the page opens with the name field focused";
+    // The page's "查询" in its bar, not the bottom button of the same name.
+    std::shared_ptr<View> query;
+    for (auto& view : driver.findAllByText("查询"))
+        if (view->frame() == Rect{258, 7, 56, 30})
+            query = view;
+    ASSERT_TRUE(query);
+
+    const int before = ShopManager::getInstance().requestsSent();
+    ASSERT_TRUE(driver.tap(*query));
+    EXPECT_EQ(ShopManager::getInstance().requestsSent(), before) << "an empty name asks nothing";
+
+    page->setText("拉面");
+    ASSERT_TRUE(driver.tap(*query));
+    ASSERT_TRUE(driver.runUntil([] { return ShopManager::getInstance().hitsSheet() != nullptr; }));
+    auto sheet = ShopManager::getInstance().hitsSheet();
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), "火车站兰州拉面");
+    EXPECT_FALSE(page->isFirstResponder());
+    EXPECT_TRUE(driver.findByText("商家名称")) << "the page stays open";
 }
