@@ -171,6 +171,7 @@ TEST(ActionTables, EveryActionOfTheClientIsServed) {
                              "userPasswordChange",
                              "getFavoriteList",
                              "AddFavorite",
+                             "DelFavorite", // removing a favourite shop, which the client offers too
                              "getPicWall",
                              "getScript",
                              "inquiryShop"};
