@@ -180,7 +180,11 @@ void Expression::evaluateKeyword(const SysFunctionItem& entry, ParamerList& oper
         // array moves there when it grows), grows in place.
         if (at >= 0 && store.getVariableItemListIndex3(*target, false) == at &&
             store.appendAtEnd(at, operands.paramerList[1])) {
-            tokenStackData->push1(store.getVariableList2(at));
+            // The grown array is the whole rest of the store: no need to
+            // gather it element by element again.
+            VariableList grown;
+            grown.variableItems.assign(store.variableItems.begin() + at, store.variableItems.end());
+            tokenStackData->push1(std::move(grown));
             return;
         }
         VariableList joined = at >= 0 ? store.getVariableList2(at) : operands.paramerList[0];
