@@ -4,7 +4,7 @@
 #include "Impl/Network/NetCall.h"
 #include "Script/ScriptBridge.h"
 #include "support/HostRun.h"
-#include "support/LocalHttpServer.h"
+#include "platform/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
