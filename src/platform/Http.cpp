@@ -104,18 +104,18 @@ std::shared_ptr<Transfer> watch(QNetworkReply* reply, const HttpRequestSpec& spe
     auto transfer = std::make_shared<Transfer>();
     transfer->limit = spec.maxBodyBytes > 0 ? spec.maxBodyBytes : g_defaultBodyLimit.load();
     transfer->timeoutSeconds = spec.timeoutSeconds < 0 ? g_defaultTimeout.load() : spec.timeoutSeconds;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, t = transfer.get()] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, t = transfer] {
         QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > 0 && static_cast<qulonglong>(length.toLongLong()) > t->limit) {
             t->tooLarge = true;
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, t = transfer.get()] { drain(reply, *t); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, t = transfer] { drain(reply, *t); });
     if (transfer->timeoutSeconds > 0) {
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, reply, [reply, t = transfer.get()] {
+        QObject::connect(deadline, &QTimer::timeout, reply, [reply, t = transfer] {
             if (reply->isFinished())
                 return;
             t->timedOut = true;
