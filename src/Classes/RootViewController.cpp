@@ -101,6 +101,8 @@ void RootViewController::buttonMoreClick() {
 }
 
 void RootViewController::buttonScanClick() {
+    // The scanner covers the whole screen: a field being edited under it ends first.
+    endEditing();
     m_scanner = ScannerView::create(this);
     m_scanner->setReaders({ScannerReader::QRCode});
     m_scanner->setSoundToPlay("beep-beep", "aiff");

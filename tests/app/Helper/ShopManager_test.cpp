@@ -602,3 +602,16 @@ TEST_F(ScanTest, TheShopNameQueryPageListsMatchingShops) {
     EXPECT_FALSE(page->isFirstResponder());
     EXPECT_TRUE(driver.findByText("商家名称")) << "the page stays open";
 }
+
+TEST_F(ScanTest, OpeningTheScannerEndsEditing) {
+    launch();
+    auto& field = app->m_viewTabInquire->subLocation()->lineField();
+    ASSERT_TRUE(driver.tap(field));
+    ASSERT_TRUE(field.isEditing());
+    ASSERT_TRUE(driver.tapText("扫描"));
+    EXPECT_FALSE(field.isEditing());
+    ASSERT_TRUE(root().scanner());
+    EXPECT_TRUE(root().scanner()->isPresented());
+    root().scanner()->cancel();
+    EXPECT_FALSE(root().scanner()->isPresented());
+}
