@@ -223,9 +223,11 @@ TEST_F(TransferPageTest, TwoCodesAreTranslatedEachIntoItsOwnFieldWhateverTheOrde
     ASSERT_TRUE(driver.tap(transfer().queryButton()));
     EXPECT_EQ(transfer().request(), SubInquireTransfer::kTranslating);
     ASSERT_TRUE(driver.runUntil([&] { return crossed.order().size() == 2; }, 30));
-    ASSERT_TRUE(driver.runUntil([&] { return transfer().beginField().text() == "南门"; }));
+    // The two answers come on two connections: wait for both fields, in whatever order they land.
+    ASSERT_TRUE(driver.runUntil([&] {
+        return transfer().beginField().text() == "南门" && transfer().endField().text() == "清和园";
+    })) << transfer().beginField().text() << " / " << transfer().endField().text();
     EXPECT_EQ(crossed.order(), (std::vector<std::string>{"end", "start"}));
-    EXPECT_EQ(transfer().endField().text(), "清和园");
     EXPECT_FALSE(transfer().showTransferView());
     EXPECT_TRUE(driver.alerts().empty());
     setWebURLString(server->baseUrl() + "/service.asmx");
