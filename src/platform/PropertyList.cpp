@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -199,11 +200,15 @@ plist_t toNode(const PlistValue& value) {
 std::optional<PlistValue> fromNode(plist_t node) {
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        PlistValue v(text ? text : "");
-        std::free(text);
-        return v;
+        // A string holding a zero byte cannot be one of ours; the library
+        // would abort on it, so the whole list is refused instead.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text)
+            return PlistValue("");
+        if (std::strlen(text) != length)
+            return std::nullopt;
+        return PlistValue(std::string(text, length));
     }
     case PLIST_UINT: {
         uint64_t n = 0;

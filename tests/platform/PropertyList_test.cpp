@@ -341,3 +341,17 @@ TEST(PlistValueTest, ParsesBinaryAndForeignXmlTypes) {
 }
 
 } // namespace
+
+TEST(PlistValueTest, AZeroByteInsideAStringRefusesTheListInsteadOfAborting) {
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    EXPECT_FALSE(parsePropertyList(header + "<dict><key>uid</key><string>a&#0;b</string></dict></plist>"));
+    EXPECT_FALSE(parsePropertyList(header + "<array><string>&#x0;</string></array></plist>"));
+    auto key = parsePropertyList(header + "<dict><key>a&#0;b</key><string>x</string></dict></plist>");
+    EXPECT_TRUE(!key || key->keys().empty() || key->keys()[0].find('\0') == std::string::npos);
+    auto found = readWholeFile(std::string(TANSU_SOURCE_DIR) + "/fuzz/corpus/plist/nul_in_string_aborts.xml.plist");
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(parsePropertyList(*found));
+    // Strings without one still read.
+    auto fine = parsePropertyList(header + "<dict><key>uid</key><string>a&amp;b</string></dict></plist>");
+    ASSERT_TRUE(fine);
+}

@@ -192,11 +192,11 @@ int* CmdLines::pairAnswer(std::string_view opening, int openingLoc, std::string_
         m_pairs.clear();
         m_pairsOfSize = cmdLines.size();
     }
-    auto it = m_pairs.find(std::tie(opening, openingLoc, closing, closingLoc, backward));
+    // The keywords are short enough to stay inside their strings: building the
+    // key costs no allocation, and every compiler agrees on the lookup.
+    PairKey key(std::string(opening), openingLoc, std::string(closing), closingLoc, backward);
+    auto it = m_pairs.find(key);
     if (it == m_pairs.end())
-        it = m_pairs
-                 .emplace(PairKey(opening, openingLoc, closing, closingLoc, backward),
-                          std::vector<int>(cmdLines.size(), kUnknown))
-                 .first;
+        it = m_pairs.emplace(std::move(key), std::vector<int>(cmdLines.size(), kUnknown)).first;
     return &it->second[static_cast<size_t>(start)];
 }
