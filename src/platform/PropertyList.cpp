@@ -169,12 +169,46 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
+// Text as XML can carry it: every character that XML does not allow (control
+// characters other than tab and line ends, a zero byte) and every byte that is
+// not part of valid UTF-8 becomes U+FFFD. Values read from a binary list or
+// set by code may hold such bytes; written unchanged they would make a file
+// that no longer reads, and the whole list would be lost at the next start.
+std::string xmlSafeText(const std::string& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        uint32_t cp = length == 1 ? byte : length == 2 ? (byte & 0x1F) : length == 3 ? (byte & 0x0F) : (byte & 0x07);
+        bool valid = length != 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && cp >= kLeast[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        const bool allowed = valid && (cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF));
+        if (allowed) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += kReplacement;
+            i += valid ? length : 1;
+        }
+    }
+    return out;
+}
+
 // libplist keeps integers unsigned; negative values travel as their
 // two's-complement bit pattern and are written with a minus sign.
 plist_t toNode(const PlistValue& value) {
     switch (value.type()) {
     case PlistValue::Type::String:
-        return plist_new_string(value.asString().c_str());
+        return plist_new_string(xmlSafeText(value.asString()).c_str());
     case PlistValue::Type::Integer:
         return plist_new_uint(static_cast<uint64_t>(value.asInteger()));
     case PlistValue::Type::Real:
@@ -190,7 +224,7 @@ plist_t toNode(const PlistValue& value) {
     case PlistValue::Type::Dictionary: {
         plist_t node = plist_new_dict();
         for (size_t i = 0; i < value.keys().size(); ++i)
-            plist_dict_set_item(node, value.keys()[i].c_str(), toNode(value.items()[i]));
+            plist_dict_set_item(node, xmlSafeText(value.keys()[i]).c_str(), toNode(value.items()[i]));
         return node;
     }
     }

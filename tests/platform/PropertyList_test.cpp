@@ -355,3 +355,25 @@ TEST(PlistValueTest, AZeroByteInsideAStringRefusesTheListInsteadOfAborting) {
     auto fine = parsePropertyList(header + "<dict><key>uid</key><string>a&amp;b</string></dict></plist>");
     ASSERT_TRUE(fine);
 }
+
+TEST(PlistValueTest, TextXmlCannotCarryIsWrittenSoTheListStillReads) {
+    const std::string bad[] = {std::string("a\x01" "b"), "\xFF\xFE" "x", std::string("z\0z", 3), "\xED\xA0\x80",
+                               "\xC0\xAF"};
+    auto dict = PlistValue::dictionary();
+    for (size_t i = 0; i < std::size(bad); ++i)
+        dict.set("k" + std::to_string(i) + bad[i], PlistValue(bad[i]));
+    dict.set("中文", PlistValue("公交\t站\n"));
+    auto back = parsePropertyList(propertyListXml(dict));
+    ASSERT_TRUE(back) << propertyListXml(dict);
+    ASSERT_EQ(back->keys().size(), std::size(bad) + 1);
+    EXPECT_EQ(back->keys()[0], "k0a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(back->items()[1].asString(), "\xEF\xBF\xBD\xEF\xBF\xBD" "x");
+    EXPECT_EQ(back->items()[std::size(bad)].asString(), "公交\t站\n") << "text XML carries stays as it is";
+
+    // A binary list with such a key, read and written again, reads back.
+    auto found = readWholeFile(std::string(TANSU_SOURCE_DIR) + "/fuzz/corpus/plist/unwritable_key.bin.plist");
+    ASSERT_TRUE(found);
+    auto read = parsePropertyList(*found);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(parsePropertyList(propertyListXml(*read)));
+}
