@@ -3,7 +3,8 @@
 #
 #   ./fuzz.sh TARGET [SECONDS]     TARGET: fragment, plist, script or envelope
 #
-# The run starts from the seeds in fuzz/corpus/TARGET and keeps what it finds
+# The run starts from the seeds in fuzz/corpus/TARGET (scripts also from the
+# script tests and the shop scripts) and keeps what it finds
 # new in build/fuzz/corpus/TARGET; inputs that crash or hang are written to
 # build/fuzz/findings/TARGET/ and the run goes on. Without SECONDS it runs
 # until interrupted. Replay one input: build/fuzz/bin/fuzz_TARGET FILE
@@ -43,4 +44,11 @@ fi
 # pages cost more than the target itself, and runs go several times faster.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=1:max_malloc_fill_size=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-exec "build/fuzz/bin/fuzz_$target" "${options[@]}" "$@" "$work" "fuzz/corpus/$target"
+# Seeds: the target's own corpus; scripts also start from the language and
+# hostile-script tests and the demo back end's shop scripts, where they live.
+seeds=()
+[ -d "fuzz/corpus/$target" ] && seeds+=("fuzz/corpus/$target")
+if [ "$target" = script ]; then
+  seeds+=(tests/scripts/language tests/scripts/hostile tests/scripts/errors tests/scripts/host server/data/scripts)
+fi
+exec "build/fuzz/bin/fuzz_$target" "${options[@]}" "$@" "$work" "${seeds[@]}"

@@ -1,4 +1,0 @@
-sub main(ObjectArray args[10])
-  if (0) 999
-  println("never")
-endsub
