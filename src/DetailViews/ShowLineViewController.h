@@ -26,7 +26,7 @@ class ShowLineViewController : public ViewController,
                                public WebServiceDelegate,
                                public platform::ui::ActionSheetDelegate {
 public:
-    // initWithLine:Title: — the delegate is not owned.
+    // A screen for the line; the delegate is not owned.
     ShowLineViewController(ShowLineDelegate* delegate, std::string line);
     ~ShowLineViewController() override;
     ShowLineViewController(const ShowLineViewController&) = delete;

@@ -36,7 +36,7 @@ class ShowLocationViewController : public ViewController,
                                    public platform::ui::ActionSheetDelegate,
                                    public platform::ui::AlertViewDelegate {
 public:
-    // initWithLocation:Line:Location:GPS: — the delegate is not owned.
+    // A screen for the line at the station (and its code when known); the delegate is not owned.
     ShowLocationViewController(ShowLocationDelegate* delegate, std::string line, std::string location,
                                std::optional<std::string> gps);
     ~ShowLocationViewController() override;

@@ -36,7 +36,7 @@ class ShowTransferViewController : public ViewController,
                                    public platform::ui::HtmlViewDelegate,
                                    public platform::ui::ActionSheetDelegate {
 public:
-    // initWithTransfer:Begin:End: — the delegate (the transfer page) is not owned.
+    // The plans from begin to end; the delegate (the transfer page) is not owned.
     ShowTransferViewController(ShowLocationDelegate* delegate, std::string begin, std::string end);
     ~ShowTransferViewController() override;
     ShowTransferViewController(const ShowTransferViewController&) = delete;

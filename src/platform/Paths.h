@@ -21,7 +21,7 @@ std::string cachesDirectory();    // <root>/Caches: files the client can fetch a
 // A file name for a text that came from a server or a script (an area name,
 // a shop code): a name no text can turn into a path. "/", "\\", control
 // characters and a leading "." are replaced by "_", and a long or altered
-// text keeps a short hash of the original, so two different texts never
+// text keeps a short hash of the text it came from, so two different texts never
 // share a file. The empty text gives "_".
 std::string safeFileName(const std::string& text);
 

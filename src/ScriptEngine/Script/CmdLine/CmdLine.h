@@ -18,7 +18,7 @@ public:
     std::vector<std::string> cmdLine;
 
     CmdLine() = default;
-    // initCmdLine2:Expression: with the instance's separator table.
+    // Splits and orders the line with the instance's separator table.
     CmdLine(std::string_view line, const SysSeparatorList& separators);
 
     const std::string& get(int index) const;

@@ -46,10 +46,10 @@ public:
     // Object values "arg0", "arg1", ...
     int paramerCount{0};
 
-    // initSysSeparator2:Type:Id:Level:ParamerType:
+    // A separator with its type, id, level and operand count.
     static std::shared_ptr<SysSeparatorItem> make(std::string name, int type, int id, int level,
                                                   int operands);
-    // initSysSeparator1:Type:Level:ParamerType: - draws the id, default level.
+    // A separator that draws the next free id and takes the default level.
     static std::shared_ptr<SysSeparatorItem> makeDrawn(std::string name, int type, int operands);
 
     int getDefaultLevel() const { return 20 - paramerCount; }

@@ -27,7 +27,7 @@ public:
     bool isError{false};
     int shellType{ShellItemType::Enable};
 
-    // initShellItem2:ShellID:CmdLines:ShellType:
+    // A shell with its name, id, lines and type.
     static std::shared_ptr<ShellItem> make(std::string name, int id, CmdLines lines,
                                            int type = ShellItemType::Enable);
 };

@@ -35,9 +35,9 @@ public:
     bool isDeleted{false};
     int Level{21};
 
-    // initVariableItem3:Data:Type: - public, first string "", not an array.
+    // A public item with an empty first string, not an array.
     static VariableItemPtr make(std::string name, std::string data, int type);
-    // initVariableItem4:Data:Type:ArrayLength:ItemIndex:IsPublic:FirstString:
+    // An item with every field given.
     static VariableItemPtr make(std::string name, std::string data, int type, int arrayLength, int itemIndex,
                                 bool isPublic, std::string firstString);
     // initVariableItem5: - a copy of the fields that make the value.

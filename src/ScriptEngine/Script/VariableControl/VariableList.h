@@ -72,7 +72,7 @@ public:
 
     // initVariableList1: - every item copied.
     static VariableList copyOf(const VariableList& other);
-    // initVariableList4:Data:Type: - a one-item list with a new public item.
+    // A one-item list with a new public item.
     static VariableList initVariableList4(std::string name, std::string data, int type);
     // n Object items named "arg0" .. "arg<n-1>" (operand descriptions).
     static VariableList getDefaultParamerTypeList1(int n);
@@ -133,7 +133,7 @@ public:
     // Position of this very item in the list, -1 when it is not there.
     int indexOfItem(const VariableItem* item) const;
 
-    // isVariableItem1:Script: with the instance's current first string.
+    // Whether the store holds the name under the given first string (callers pass the instance's current one).
     bool isVariableItem1(std::string_view name, std::string_view firstString) const;
     bool isVariableItem2(std::string_view name, std::string_view firstString) const;
     bool isPublicVariableItem(std::string_view name) const;
