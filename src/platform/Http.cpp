@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -173,6 +175,23 @@ void setHttpDefaultBodyLimit(size_t bytes)
     g_defaultBodyLimit = bytes > 0 ? bytes : 1;
 }
 
+namespace {
+std::atomic<int> g_inFlight { 0 };
+
+// Counts a request from the moment it goes out until its answer is read.
+struct InFlight {
+    InFlight() { ++g_inFlight; }
+    ~InFlight() { --g_inFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+} // namespace
+
+int httpRequestsInFlight()
+{
+    return g_inFlight.load();
+}
+
 struct HttpRequest::Impl {
     Callbacks callbacks;
     QPointer<QNetworkReply> reply;
@@ -229,7 +248,8 @@ void HttpRequest::start()
         QNetworkReply* reply = send(mainManager(), self->m_spec);
         impl.reply = reply;
         auto transfer = watch(reply, self->m_spec);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [raw = self.get(), reply, transfer] {
+        auto counted = std::make_shared<InFlight>();
+        QObject::connect(reply, &QNetworkReply::finished, reply, [raw = self.get(), reply, transfer, counted] {
             auto& impl = *raw->m_impl;
             auto keep = impl.keepAlive; // the callbacks may drop the owner's last reference
             HttpResponse response = readReply(reply, *transfer, raw->m_spec);
@@ -272,6 +292,7 @@ HttpResponse httpSendBlocking(const HttpRequestSpec& spec)
 {
     // Each blocking request gets its own manager and loop on the calling
     // thread, so a worker never depends on the main loop being free.
+    InFlight counted;
     QNetworkAccessManager manager;
     QEventLoop loop;
     QNetworkReply* reply = send(manager, spec);

@@ -81,6 +81,10 @@ private:
 // thread it runs a nested loop).
 HttpResponse httpSendBlocking(const HttpRequestSpec& spec);
 
+// Requests sent and not yet answered, on every thread (the screenshot mode
+// waits for start-up traffic to end).
+int httpRequestsInFlight();
+
 // Closes the kept-alive connections of the main thread's requests (tests stop
 // their servers without waiting for idle connections to time out).
 void httpCloseIdleConnections();

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +145,28 @@ TEST_F(HttpTest, ServerThatNeverAnswersTimesOutAsFailed)
     EXPECT_EQ(out.failed, 1);
     EXPECT_EQ(out.finished, 0);
     EXPECT_EQ(out.response.status, 0);
+}
+
+TEST_F(HttpTest, RequestsAreCountedInFlightUntilTheirAnswerIsRead)
+{
+    ASSERT_TRUE(runLoopUntil([] { return httpRequestsInFlight() == 0; }));
+    Outcome out;
+    auto request = startRequest({ .url = server.url("/slow") }, out);
+    ASSERT_TRUE(runLoopUntil([&] { return out.started > 0; }));
+    EXPECT_EQ(httpRequestsInFlight(), 1);
+    // A blocking request on a worker counts too.
+    std::atomic<bool> workerDone { false };
+    std::thread worker([&] {
+        httpSendBlocking({ .url = server.url("/status/200") });
+        workerDone = true;
+    });
+    ASSERT_TRUE(runLoopUntil([&] { return workerDone.load(); }));
+    worker.join();
+    EXPECT_EQ(httpRequestsInFlight(), 1);
+    releaseSlow = true;
+    ASSERT_TRUE(runLoopUntil([&] { return out.done(); }));
+    EXPECT_TRUE(runLoopUntil([] { return httpRequestsInFlight() == 0; }));
+    httpCloseIdleConnections();
 }
 
 TEST_F(HttpTest, CancelReportsFailedOnce)
