@@ -21,10 +21,7 @@ constexpr const char* kRefusedLetters = "abcdefghjklmnopqrsuvwxyzACDEFGHJKLMNOPQ
 ShowBusLines::ShowBusLines() = default;
 
 ShowBusLines::~ShowBusLines() {
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
+    m_requests.detachAll();
     if (Textfield)
         Textfield->setDelegate(nullptr);
     if (m_showTable) {
@@ -104,8 +101,7 @@ void ShowBusLines::send(const std::string& action, const std::string& url, const
                                                                            WebServiceClient::kSilentTag);
     if (!client)
         return;
-    std::erase_if(m_requests, [](const auto& request) { return request.expired(); });
-    m_requests.push_back(client);
+    m_requests.add(client);
     client->startWithActionKeyAndParameters(action,
                                             {{"query", text}, {"pageIndex", "1"}, {"pageSize", "20"}});
 }

@@ -69,5 +69,5 @@ private:
     std::string keywords;
     int m_request{kStationSearch};
 
-    std::vector<std::weak_ptr<WebServiceClient>> m_requests;
+    WebServiceRequests m_requests;
 };

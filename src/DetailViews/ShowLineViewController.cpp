@@ -32,10 +32,7 @@ ShowLineViewController::ShowLineViewController(ShowLineDelegate* delegate, std::
     : m_strTitle(std::move(line)), m_delegate(delegate) {}
 
 ShowLineViewController::~ShowLineViewController() {
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
+    m_requests.detachAll();
     if (m_menu)
         m_menu->setDelegate(nullptr);
     if (isViewLoaded())
@@ -94,16 +91,12 @@ void ShowLineViewController::viewDidLoad() {
     auto client = WebServiceClient::initWithDelegateView(this, view());
     if (!client)
         return;
-    m_requests.push_back(client);
+    m_requests.add(client);
     client->startWithActionKeyAndParameters("getBusLineRoute", {{"busLine", m_strTitle}});
 }
 
 void ShowLineViewController::closeAction() {
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
-    m_requests.clear();
+    m_requests.detachAll();
     if (isViewLoaded())
         view()->removeFromSuperview();
     if (m_bClosed)

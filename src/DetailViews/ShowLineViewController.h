@@ -90,7 +90,7 @@ private:
     std::vector<std::string> m_downArray;
     ShowLineDelegate* m_delegate{nullptr};
 
-    std::vector<std::weak_ptr<WebServiceClient>> m_requests;
+    WebServiceRequests m_requests;
     std::shared_ptr<platform::ui::ActionSheet> m_menu;
     bool m_bClosed{false};
     bool m_bAnswered{false};

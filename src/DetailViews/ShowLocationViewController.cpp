@@ -63,10 +63,7 @@ ShowLocationViewController::ShowLocationViewController(ShowLocationDelegate* del
 
 ShowLocationViewController::~ShowLocationViewController() {
     stopTimer();
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
+    m_requests.detachAll();
     if (m_menu)
         m_menu->setDelegate(nullptr);
     if (m_alert)
@@ -145,8 +142,7 @@ void ShowLocationViewController::send(Request kind, const std::string& action,
     if (!client)
         return; // no server chosen yet: the client has told the rider
     m_nIndex = kind;
-    std::erase_if(m_requests, [](const auto& request) { return request.expired(); });
-    m_requests.push_back(client);
+    m_requests.add(client);
     client->startWithActionKeyAndParameters(action, parameters);
 }
 
@@ -168,11 +164,7 @@ void ShowLocationViewController::refresh() {
 
 void ShowLocationViewController::closeView() {
     stopTimer();
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
-    m_requests.clear();
+    m_requests.detachAll();
     if (isViewLoaded())
         view()->removeFromSuperview();
     if (m_bClosed)

@@ -133,7 +133,7 @@ private:
     std::vector<std::string> m_downArray;
     ShowLocationDelegate* m_delegate{nullptr};
 
-    std::vector<std::weak_ptr<WebServiceClient>> m_requests;
+    WebServiceRequests m_requests;
     std::shared_ptr<platform::ui::ActionSheet> m_menu;
     std::shared_ptr<platform::ui::AlertView> m_alert;
     bool m_bClosed{false};

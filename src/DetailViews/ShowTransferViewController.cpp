@@ -148,10 +148,7 @@ ShowTransferViewController::ShowTransferViewController(ShowLocationDelegate* del
     : m_delegate(delegate), m_strBegin(std::move(begin)), m_strEnd(std::move(end)) {}
 
 ShowTransferViewController::~ShowTransferViewController() {
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
+    m_requests.detachAll();
     if (m_menu)
         m_menu->setDelegate(nullptr);
     if (m_webView)
@@ -188,17 +185,13 @@ void ShowTransferViewController::viewDidLoad() {
     auto client = WebServiceClient::initWithDelegateView(this, view());
     if (!client)
         return;
-    m_requests.push_back(client);
+    m_requests.add(client);
     client->startWithActionKeyAndParameters("getBusTransferRoute",
                                             {{"starting", m_strBegin}, {"destination", m_strEnd}});
 }
 
 void ShowTransferViewController::buttonPressed() {
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
-    m_requests.clear();
+    m_requests.detachAll();
     if (isViewLoaded())
         view()->removeFromSuperview();
     if (m_bClosed)

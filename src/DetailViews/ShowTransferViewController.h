@@ -79,7 +79,7 @@ private:
     std::string m_strBegin;
     std::string m_strEnd;
 
-    std::vector<std::weak_ptr<WebServiceClient>> m_requests;
+    WebServiceRequests m_requests;
     std::shared_ptr<platform::ui::ActionSheet> m_menu;
     bool m_bClosed{false};
     bool m_bHasPlans{false};

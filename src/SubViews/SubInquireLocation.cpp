@@ -32,10 +32,7 @@ std::string upperCaseAscii(std::string text) {
 SubInquireLocation::SubInquireLocation() = default;
 
 SubInquireLocation::~SubInquireLocation() {
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
+    m_requests.detachAll();
     if (m_sheet)
         m_sheet->setDelegate(nullptr);
     if (m_edtBusline)
@@ -108,8 +105,7 @@ void SubInquireLocation::send(Request kind, const std::string& action, const Soa
     if (!client)
         return;
     m_nIndex = kind;
-    std::erase_if(m_requests, [](const auto& request) { return request.expired(); });
-    m_requests.push_back(client);
+    m_requests.add(client);
     client->startWithActionKeyAndParameters(action, parameters);
 }
 

@@ -96,6 +96,6 @@ private:
     std::vector<std::string> m_siteArray;
     std::optional<std::string> GPS;
 
-    std::vector<std::weak_ptr<WebServiceClient>> m_requests;
+    WebServiceRequests m_requests;
     std::shared_ptr<platform::ui::ActionSheet> m_sheet;
 };

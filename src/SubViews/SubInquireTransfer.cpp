@@ -58,10 +58,7 @@ std::shared_ptr<TextField> makeStationField(Rect frame, const std::string& place
 SubInquireTransfer::SubInquireTransfer() = default;
 
 SubInquireTransfer::~SubInquireTransfer() {
-    for (auto& request : m_requests) {
-        if (auto client = request.lock())
-            client->detach();
-    }
+    m_requests.detachAll();
     for (auto* field : {m_edtBegin.get(), m_edtEnd.get(), textfiel.get()}) {
         if (field)
             field->setDelegate(nullptr);
@@ -183,8 +180,7 @@ void SubInquireTransfer::send(const std::string& action, const SoapParameters& p
     auto client = WebServiceClient::initWithTagViewTag(this, view(), tag);
     if (!client)
         return;
-    std::erase_if(m_requests, [](const auto& request) { return request.expired(); });
-    m_requests.push_back(client);
+    m_requests.add(client);
     client->startWithActionKeyAndParameters(action, parameters);
 }
 

@@ -112,5 +112,5 @@ private:
     int m_nRequest{kNone};
     std::string keywords;
 
-    std::vector<std::weak_ptr<WebServiceClient>> m_requests;
+    WebServiceRequests m_requests;
 };

@@ -160,3 +160,16 @@ std::optional<std::string> WebServiceClient::runSoapActionParameters(const std::
         return std::nullopt;
     return getSoapResult(response.body);
 }
+
+void WebServiceRequests::add(const std::shared_ptr<WebServiceClient>& client) {
+    std::erase_if(m_clients, [](const auto& request) { return request.expired(); });
+    m_clients.push_back(client);
+}
+
+void WebServiceRequests::detachAll() {
+    for (auto& request : m_clients) {
+        if (auto client = request.lock())
+            client->detach();
+    }
+    m_clients.clear();
+}

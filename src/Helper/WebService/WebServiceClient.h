@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class HttpRequest;
@@ -104,4 +105,16 @@ private:
     std::string m_serverUrl;
     std::string m_serverXmlns;
     bool m_overlayShown{false};
+};
+
+// The requests a screen has out. A screen that closes or goes away detaches
+// them all, so no answer reaches it afterwards.
+class WebServiceRequests {
+public:
+    // Keeps the client (forgetting those that have already reported).
+    void add(const std::shared_ptr<WebServiceClient>& client);
+    void detachAll();
+
+private:
+    std::vector<std::weak_ptr<WebServiceClient>> m_clients;
 };
