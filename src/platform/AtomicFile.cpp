@@ -134,7 +134,7 @@ void removeLeftoverTemporaryFiles(const std::string& folder, double minAgeSecond
     ::closedir(dir);
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+bool writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
     if (path.empty() || path.back() == '/')
         return false;
     sweepFolderOnce(folderOf(path));
@@ -145,7 +145,11 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
         return false;
     }
     // Reading umask would change it for every thread; data files get 0644.
-    ::fchmod(fd, 0644);
+    if (::fchmod(fd, access == FileAccess::OwnerOnly ? 0600 : 0644) != 0 && access == FileAccess::OwnerOnly) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
 
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;

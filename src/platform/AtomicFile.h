@@ -21,9 +21,14 @@ inline constexpr size_t kMaxWholeFileBytes = 16u << 20;
 // also behind a symbolic link): a link to /dev/zero must not read for ever.
 std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes = kMaxWholeFileBytes);
 
+// Who may read a written file: data files are readable by all; files that
+// hold a password are the owner's alone, from the first byte written.
+enum class FileAccess { Shared, OwnerOnly };
+
 // Answers false, leaving any old file as it was, when the folder is missing,
 // the disk is full or the rename fails.
-bool writeFileAtomically(const std::string& path, std::string_view bytes);
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         FileAccess access = FileAccess::Shared);
 
 // Moves a file that could not be read out of the way, as "<path>.damaged"
 // (then ".damaged.2" up to ".damaged.9", after which the last is replaced),

@@ -483,11 +483,11 @@ std::optional<PlistValue> readPropertyList(const std::string& path) {
     return parsePropertyList(*bytes);
 }
 
-bool writePropertyList(const std::string& path, const PlistValue& value) {
+bool writePropertyList(const std::string& path, const PlistValue& value, FileAccess access) {
     auto xml = propertyListXml(value);
     if (xml.empty())
         return false;
-    return writeFileAtomically(path, xml);
+    return writeFileAtomically(path, xml, access);
 }
 
 } // namespace platform

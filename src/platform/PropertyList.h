@@ -15,6 +15,8 @@
 //   std::string uid = options ? options->stringForKey("uid") : "";
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,6 +91,7 @@ std::string propertyListXml(const PlistValue& value);
 
 std::optional<PlistValue> readPropertyList(const std::string& path);
 // Atomic: answers false and leaves the old file intact when the write fails.
-bool writePropertyList(const std::string& path, const PlistValue& value);
+bool writePropertyList(const std::string& path, const PlistValue& value,
+                       FileAccess access = FileAccess::Shared);
 
 } // namespace platform

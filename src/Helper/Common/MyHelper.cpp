@@ -41,7 +41,8 @@ bool setOption(const char* key, const std::string& value) {
         moveDamagedFileAside(optionsPath());
     PlistValue dict = options && options->isDictionary() ? *options : PlistValue::dictionary();
     dict.set(key, PlistValue::string(value));
-    return writePropertyList(optionsPath(), dict);
+    // The file holds the password as typed: only its owner may read it.
+    return writePropertyList(optionsPath(), dict, FileAccess::OwnerOnly);
 }
 
 std::optional<std::string> getOption(const char* key) {

@@ -147,3 +147,32 @@ TEST(OptionsFileTest, ADamagedOrPlantedOptionsFileIsKeptAsideBeforeANewOneIsWrit
     EXPECT_EQ(filesIn(documentsDirectory()),
               (std::vector<std::string>{"options.plist", "options.plist.damaged"}));
 }
+
+// The options file keeps the password as typed: it must never be readable by
+// other users, also when an older file was readable by all; an empty value
+// is refused and leaves the file as it was.
+TEST(OptionsFileTest, TheFileIsTheOwnersAloneAndEmptyValuesAreRefused) {
+    const std::string path = documentsDirectory() + "/options.plist";
+    std::error_code ec;
+    fs::remove_all(documentsDirectory(), ec);
+    fs::create_directories(documentsDirectory(), ec);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Option_User_Id</key>"
+               "<string>A1</string></dict></plist>";
+    }
+    fs::permissions(path, fs::perms(0644));
+    ASSERT_TRUE(MyHelper::setUserPass("123456"));
+    ASSERT_TRUE(MyHelper::setUserName("demo"));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(MyHelper::getUserId(), "A1");
+    EXPECT_EQ(MyHelper::getUserPass(), "123456");
+
+    std::ifstream before(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(before), {}};
+    EXPECT_FALSE(MyHelper::setUserId(""));
+    EXPECT_FALSE(MyHelper::setUserPass(""));
+    std::ifstream after(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
+    EXPECT_EQ(MyHelper::getUserId(), "A1");
+}
