@@ -74,6 +74,7 @@ void RootViewController::viewDidLoad() {
     // Scripts that start other scripts go through the shop manager, as deliveries do.
     auto services = ScriptHostServices::get();
     services.goScript = [](const ScriptItem& item) { ShopManager::getInstance().goScript(item); };
+    services.addFavorite = [](const std::string& code) { return MyHelper::addFavorite(code); };
     ScriptHostServices::set(services);
     // Choosing between the official and the backup server starts at once;
     // ChooseSuccess then asks for the weather and the user id.

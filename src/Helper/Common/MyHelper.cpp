@@ -1,5 +1,6 @@
 #include "Helper/Common/MyHelper.h"
 
+#include "Helper/WebService/SoapResult.h"
 #include "Helper/WebService/WebServiceClient.h"
 #include "platform/AtomicFile.h"
 #include "platform/DateFormat.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/View.h"
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -91,12 +93,20 @@ std::optional<std::string> MyHelper::getDateTime() {
     auto millis = cutBetween(*fragment, "<systemTime>", "</systemTime>");
     if (!millis)
         return std::nullopt;
+    return dayNumberOfMillis(*millis);
+}
+
+std::optional<std::string> MyHelper::dayNumberOfMillis(const std::string& millis) {
     char* end = nullptr;
-    double value = std::strtod(millis->c_str(), &end);
-    if (end == millis->c_str())
+    double value = std::strtod(millis.c_str(), &end);
+    if (end == millis.c_str() || !std::isfinite(value))
         return std::nullopt;
-    // The day changes at noon in the server's time base: the division rounds.
-    double days = value / 24 / 60 / 60 / 1000;
+    // The day changes at noon in the server's time base: the division rounds,
+    // and a half day goes up (printf's "%.0f" would round 15000.5 to the even
+    // 15000, a day the server does not expect).
+    double days = std::floor(value / 24 / 60 / 60 / 1000 + 0.5);
+    if (std::fabs(days) > 1e15)
+        return std::nullopt;
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", days);
     return std::string(text);
@@ -105,8 +115,30 @@ std::optional<std::string> MyHelper::getDateTime() {
 std::optional<std::string> MyHelper::getPassword(const std::optional<std::string>& password) {
     if (!password)
         return std::nullopt;
+    // Without the day the token could only be refused: callers send nothing.
     auto day = getDateTime();
-    return Md5String(*Md5String(password) + day.value_or(""));
+    if (!day)
+        return std::nullopt;
+    return Md5String(*Md5String(password) + *day);
+}
+
+std::optional<std::string> MyHelper::getRegisterUid() {
+    auto fragment = WebServiceClient::runSoapActionParameters("anonymousUserRegister", {});
+    if (!fragment)
+        return std::nullopt;
+    return cutBetween(*fragment, "<uid>", "</uid>");
+}
+
+// --- server favourites ------------------------------------------------------------
+
+bool MyHelper::addFavorite(const std::string& code) {
+    auto token = getPassword(getUserPass());
+    if (!token)
+        return false;
+    auto fragment = WebServiceClient::runSoapActionParameters(
+        "AddFavorite", {{"username", getUserId().value_or("")}, {"password", *token}, {"id", code}});
+    auto result = SoapResult::parse(fragment);
+    return result && result->first().has("code") && result->code() == "200";
 }
 
 // --- dates and images ----------------------------------------------------------------

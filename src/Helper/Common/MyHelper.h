@@ -35,8 +35,21 @@ public:
     static std::optional<std::string> Md5String(const std::optional<std::string>& text);
     // The server's day number ("getDateTime", blocking), or none.
     static std::optional<std::string> getDateTime();
-    // MD5(MD5(password) + day number): the password on the wire, made afresh per request.
+    // The day number of a server time in milliseconds, rounded half up; none
+    // for text that is not a number.
+    static std::optional<std::string> dayNumberOfMillis(const std::string& millis);
+    // MD5(MD5(password) + day number): the password on the wire, made afresh
+    // per request on the calling thread (it asks the server for the day). None
+    // for no password, and when the day cannot be fetched.
     static std::optional<std::string> getPassword(const std::optional<std::string>& password);
+    // A fresh anonymous user id ("anonymousUserRegister", blocking), or none.
+    static std::optional<std::string> getRegisterUid();
+
+    // --- server favourites -----------------------------------------------------------
+    // Adds a shop or offer code to the stored account's favourites ("AddFavorite"
+    // with the stored user id and the token). Blocks the calling thread for the
+    // day number and the request; true when the server answers code "200".
+    static bool addFavorite(const std::string& code);
 
     // --- dates and images --------------------------------------------------------
     // Reads and writes back "yyyy-MM-dd HH:mm:ss"; none when the text does not match.
