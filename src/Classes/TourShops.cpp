@@ -93,9 +93,13 @@ void Tour::tourShops() {
     if (picture.status == 200 && platform::writeFileAtomically(file, picture.body)) {
         root.buttonInquireClick();
         settle(1.2);
+        // The shot shows the printed picture being read, not this machine's camera.
+        const bool camera = platform::ui::ScannerView::isCameraEnabled();
+        platform::ui::ScannerView::setCameraEnabled(false);
         root.buttonScanClick();
         if (auto* scanner = root.scanner())
             scanner->scanImageFile(file);
+        platform::ui::ScannerView::setCameraEnabled(camera);
         platform::runLoopUntil(
             [] {
                 auto menu = CommonHelper::getInstance().stationMenu();

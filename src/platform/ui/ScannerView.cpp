@@ -5,19 +5,83 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/ui/QrFrameDecoder.h"
 #include "platform/ui/ViewPrivate.h"
 
+#include <QCamera>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QVideoFrame>
+#include <QVideoSink>
 
-#include <ZXing/ReadBarcode.h>
+#include <atomic>
+#include <mutex>
 
 namespace platform::ui {
+
+namespace {
+
+std::atomic<bool> g_cameraEnabled{true};
+const char* const kFileHint = "将二维码图片拖到此处，或点击下方按钮选择图片";
+const char* const kCameraHint = "将二维码放入框内，即可自动扫描";
+
+// A camera behind the viewfinder: its frames are painted as the preview and
+// offered to the decoder, which reads them on its own thread.
+struct CameraFeed {
+    CameraFeed(const QCameraDevice& device, QObject* receiver, QrFrameDecoder::Callback onText)
+        : camera(device) {
+        decoder = std::make_unique<QrFrameDecoder>(receiver, std::move(onText));
+        session.setCamera(&camera);
+        session.setVideoSink(&sink);
+        // Frames arrive on the camera's thread; the handler only converts and
+        // hands them over, so the UI thread never decodes.
+        QObject::connect(
+            &sink, &QVideoSink::videoFrameChanged, &sink,
+            [this, receiver = QPointer<QObject>(receiver)](const QVideoFrame& frame) {
+                QImage image = frame.toImage();
+                if (image.isNull())
+                    return;
+                if (decoder->wantsFrame())
+                    decoder->offer(image);
+                {
+                    std::lock_guard lock(mutex);
+                    preview = std::move(image);
+                }
+                if (auto* widget = qobject_cast<QWidget*>(receiver.data()))
+                    QMetaObject::invokeMethod(widget, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        camera.start();
+    }
+    ~CameraFeed() {
+        QObject::disconnect(&sink, nullptr, nullptr, nullptr);
+        camera.stop();
+    }
+
+    QImage latestFrame() {
+        std::lock_guard lock(mutex);
+        return preview;
+    }
+
+    QMediaCaptureSession session;
+    QCamera camera;
+    QVideoSink sink;
+    std::mutex mutex;
+    QImage preview;
+    std::unique_ptr<QrFrameDecoder> decoder; // last: stops first
+};
+
+} // namespace
 
 struct ScannerView::Data : View::Impl {
     ScannerViewDelegate* delegate{nullptr};
@@ -27,17 +91,41 @@ struct ScannerView::Data : View::Impl {
     bool presented{false};
     int sounds{0};
     std::shared_ptr<Label> notice;
+    std::shared_ptr<Label> hint;
+    std::unique_ptr<CameraFeed> camera;
     ViewWidget* makeWidget() override;
 };
 
 namespace {
 
+// What a read does wherever the image came from: the sound, then the delegate.
+void deliverText(ScannerView& scanner, ScannerView::Data& data, const std::string& text);
+
+}
+
+namespace {
+
 class ScannerWidget : public ViewWidget {
 public:
-    explicit ScannerWidget(ScannerView::Data* data) : ViewWidget(data) { setAcceptDrops(true); }
+    explicit ScannerWidget(ScannerView::Data* data) : ViewWidget(data) {
+        setAcceptDrops(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void paintContent(QPainter& painter) override {
+        auto* data = static_cast<ScannerView::Data*>(m_impl);
+        if (data && data->camera) {
+            QImage frame = data->camera->latestFrame();
+            if (!frame.isNull()) {
+                // Fill the scanner with the camera's picture, cut to its shape.
+                QRectF target(rect());
+                QSizeF size = QSizeF(frame.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+                QRectF placed((target.width() - size.width()) / 2, (target.height() - size.height()) / 2,
+                              size.width(), size.height());
+                painter.drawImage(placed, frame);
+            }
+        }
         // The viewfinder: a square with bright corners.
         const QRectF finder(50, 80, 220, 220);
         painter.fillRect(finder, QColor(255, 255, 255, 25));
@@ -75,6 +163,28 @@ protected:
         auto keep = retainView(m_impl->owner);
         static_cast<ScannerView*>(m_impl->owner)->scanImageFile(fromQString(urls.first().toLocalFile()));
     }
+
+    // A picture pasted from the clipboard, or a copied image file.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!m_impl || !event->matches(QKeySequence::Paste)) {
+            ViewWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        auto keep = retainView(m_impl->owner);
+        auto& scanner = *static_cast<ScannerView*>(m_impl->owner);
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        if (mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile()) {
+            scanner.scanImageFile(fromQString(mime->urls().first().toLocalFile()));
+            return;
+        }
+        QImage image = QGuiApplication::clipboard()->image();
+        auto* data = static_cast<ScannerView::Data*>(m_impl);
+        if (auto text = decodeQrImage(image))
+            deliverText(scanner, *data, *text);
+        else
+            data->notice->setText(image.isNull() ? "剪贴板中没有图片" : "图片中没有可识别的二维码");
+    }
 };
 
 void playSound(const std::string& file) {
@@ -91,6 +201,18 @@ void playSound(const std::string& file) {
         QProcess::startDetached(program, args);
         return;
     }
+}
+
+void deliverText(ScannerView& scanner, ScannerView::Data& data, const std::string& text) {
+    auto keep = retainView(&scanner);
+    data.notice->setText({});
+    if (!data.soundName.empty()) {
+        ++data.sounds;
+        playSound(resourcePath(data.soundName + "." + data.soundType));
+    }
+    logf("scanned: {}", text);
+    if (data.delegate)
+        data.delegate->scannerDidReadResult(scanner, text);
 }
 
 } // namespace
@@ -118,13 +240,13 @@ ScannerView::ScannerView(ScannerViewDelegate* delegate, bool showsCancelButton)
     title->setTextAlignment(TextAlignment::Center);
     addSubview(title);
 
-    auto hint = Label::create({60, 150, 200, 80});
-    hint->setText("将二维码图片拖到此处，或点击下方按钮选择图片");
-    hint->setNumberOfLines(0);
-    hint->setFont(Font::systemFont(14));
-    hint->setTextColor(Color::lightGray());
-    hint->setTextAlignment(TextAlignment::Center);
-    addSubview(hint);
+    d()->hint = Label::create({60, 150, 200, 80});
+    d()->hint->setText(kFileHint);
+    d()->hint->setNumberOfLines(0);
+    d()->hint->setFont(Font::systemFont(14));
+    d()->hint->setTextColor(Color::lightGray());
+    d()->hint->setTextAlignment(TextAlignment::Center);
+    addSubview(d()->hint);
 
     d()->notice = Label::create({10, 306, 300, 24});
     d()->notice->setFont(Font::systemFont(14));
@@ -148,7 +270,46 @@ ScannerView::ScannerView(ScannerViewDelegate* delegate, bool showsCancelButton)
     }
 }
 
-ScannerView::~ScannerView() = default;
+ScannerView::~ScannerView() {
+    d()->camera.reset();
+}
+
+void ScannerView::setCameraEnabled(bool enabled) {
+    g_cameraEnabled = enabled;
+}
+
+bool ScannerView::isCameraEnabled() {
+    return g_cameraEnabled;
+}
+
+bool ScannerView::isCameraRunning() const {
+    return d()->camera != nullptr;
+}
+
+void ScannerView::startCamera() {
+    if (d()->camera || !g_cameraEnabled)
+        return;
+    const auto inputs = QMediaDevices::videoInputs();
+    if (inputs.isEmpty())
+        return; // no camera: the rider chooses, drops or pastes a picture
+    d()->ensureWidget();
+    auto* data = d();
+    data->camera = std::make_unique<CameraFeed>(QMediaDevices::defaultVideoInput(), data->widget.data(),
+                                                [this, data](const std::string& text) {
+                                                    if (data->presented)
+                                                        deliverText(*this, *data, text);
+                                                });
+    if (!data->camera->camera.isAvailable()) {
+        data->camera.reset();
+        return;
+    }
+    data->hint->setText(kCameraHint);
+}
+
+void ScannerView::stopCamera() {
+    d()->camera.reset();
+    d()->hint->setText(kFileHint);
+}
 
 ScannerView::Data* ScannerView::d() const {
     return static_cast<Data*>(impl());
@@ -173,12 +334,16 @@ void ScannerView::present(bool animated) {
     d()->presented = true;
     d()->notice->setText({});
     PhoneWindow::instance().presentModal(std::static_pointer_cast<View>(shared_from_this()), animated);
+    startCamera();
+    if (d()->widget)
+        d()->widget->setFocus();
 }
 
 void ScannerView::dismiss(bool animated) {
     if (!d()->presented)
         return;
     d()->presented = false;
+    stopCamera();
     PhoneWindow::instance().dismissModal(std::static_pointer_cast<View>(shared_from_this()), animated);
 }
 
@@ -187,20 +352,7 @@ bool ScannerView::isPresented() const {
 }
 
 std::optional<std::string> ScannerView::decodeQrCode(const std::string& imagePath) {
-    QImage image(toQString(imagePath));
-    if (image.isNull())
-        return std::nullopt;
-    QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                          static_cast<int>(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    auto result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return std::nullopt;
-    return result.text();
+    return decodeQrImage(QImage(toQString(imagePath)));
 }
 
 bool ScannerView::scanImageFile(const std::string& path) {
@@ -210,14 +362,7 @@ bool ScannerView::scanImageFile(const std::string& path) {
         d()->notice->setText(fileExists(path) ? "图片中没有可识别的二维码" : "无法打开图片");
         return false;
     }
-    d()->notice->setText({});
-    if (!d()->soundName.empty()) {
-        ++d()->sounds;
-        playSound(resourcePath(d()->soundName + "." + d()->soundType));
-    }
-    logf("scanned: {}", *text);
-    if (d()->delegate)
-        d()->delegate->scannerDidReadResult(*this, *text);
+    deliverText(*this, *d(), *text);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The code scanner: presented over the screen with a cancel button; reads the
 // first QR code in an image and tells its delegate the decoded text, or that
-// the rider cancelled. There is no camera here: the image comes from a file
-// chooser, a file dropped on the window, or a test.
+// the rider cancelled. Where the machine has a camera, its picture fills the
+// scanner and its frames are read as they come; a picture can always be chosen,
+// dropped on the window or pasted, and tests give image files.
 //
 //   m_scanner = ui::ScannerView::create(this);
 //   m_scanner->setSoundToPlay("beep-beep", "aiff");
@@ -54,6 +55,13 @@ public:
     // How many times the success sound was asked for.
     int soundsPlayed() const;
 
+    // Whether a presented scanner opens the camera (on by default; the test
+    // driver turns it off so that tests read image files only).
+    static void setCameraEnabled(bool enabled);
+    static bool isCameraEnabled();
+    // True while the scanner shows a camera's picture.
+    bool isCameraRunning() const;
+
     // The first QR code in an image file, or none.
     static std::optional<std::string> decodeQrCode(const std::string& imagePath);
 
@@ -63,6 +71,8 @@ public:
 
 private:
     Data* d() const;
+    void startCamera();
+    void stopCamera();
 };
 
 } // namespace platform::ui

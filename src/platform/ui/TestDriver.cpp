@@ -75,6 +75,9 @@ bool interactionChain(const View& view) {
 } // namespace
 
 TestDriver::TestDriver(bool manualClock) : m_manual(manualClock) {
+    // A scanner under test reads the image files it is given, never a camera.
+    m_cameraEnabled = ScannerView::isCameraEnabled();
+    ScannerView::setCameraEnabled(false);
     // Timers of an earlier test's clock would wait for its time: start still.
     settleAnimations();
     if (manualClock) {
@@ -95,6 +98,7 @@ TestDriver::~TestDriver() {
     settleAnimations();
     if (m_manual)
         Clock::setManual(false);
+    ScannerView::setCameraEnabled(m_cameraEnabled);
 }
 
 std::shared_ptr<View> TestDriver::root() const {

@@ -141,6 +141,7 @@ public:
 
 private:
     bool m_manual;
+    bool m_cameraEnabled{true};
 };
 
 } // namespace platform::ui
