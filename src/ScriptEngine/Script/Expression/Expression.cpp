@@ -8,6 +8,7 @@
 #include "Separator/SysSeparatorList.h"
 #include "Shell/ShellItem.h"
 
+#include <charconv>
 #include <climits>
 
 namespace {
@@ -85,9 +86,13 @@ VariableItemPtr firstItem(const ParamerList& operands, int i) {
     return operands.getSingleVariableItem(i);
 }
 
-std::string dataOf(const ParamerList& operands, int i) {
-    auto item = operands.getSingleVariableItem(i);
-    return item ? item->data : std::string();
+// The text of operand i without copying it; "" when it is missing.
+const std::string& textOf(const ParamerList& operands, int i) {
+    static const std::string none;
+    const VariableList* value = operands.get(i);
+    if (!value || value->empty())
+        return none;
+    return value->variableItems.front()->data;
 }
 
 int wrap32(long long value) {
@@ -150,13 +155,28 @@ bool Expression::isNotConstant2(const TokenItem& token) {
 }
 
 void Expression::adoptCurrentContext() {
-    tokenQueueCmd = script->getCurTokenQueueCmd();
-    tokenStackData = script->getCurTokenStackData();
+    const PocItem* poc = script->curPocItem.get();
+    if (!poc) {
+        tokenQueueCmd.reset();
+        tokenStackData.reset();
+        return;
+    }
+    // Usually the same process as the line before: nothing to share anew.
+    if (tokenQueueCmd != poc->pocContext.tokenQueueCmd)
+        tokenQueueCmd = poc->pocContext.tokenQueueCmd;
+    if (tokenStackData != poc->pocContext.tokenStackData)
+        tokenStackData = poc->pocContext.tokenStackData;
 }
 
 std::optional<VariableList> Expression::runCmdLine(const std::string& line) {
-    if (!line.empty() && line.front() == '\'')
+    if (!runLine(line) || !tokenStackData || tokenStackData->isEmpty())
         return std::nullopt;
+    return *tokenStackData->top();
+}
+
+bool Expression::runLine(const std::string& line) {
+    if (!line.empty() && line.front() == '\'')
+        return false;
     if (script->budget.maxLineLength > 0 && line.size() > script->budget.maxLineLength)
         throw ScriptException("Script",
                               "命令行长度超出限制(" + std::to_string(script->budget.maxLineLength) + "字节)");
@@ -168,20 +188,23 @@ std::optional<VariableList> Expression::runCmdLine(const std::string& line) {
     if (!lineCacheEnabled) {
         SplitCmdLine(line);
         toRight();
-        return getResult();
+        evaluate();
+        return true;
     }
     auto cached = m_lineCache.find(&line);
     if (cached != m_lineCache.end() && cached->second.text == line) {
-        std::vector<VariableItemPtr> bindings;
+        std::shared_ptr<const TokenQueueCmd::Bindings> bindings;
         if (bind(cached->second, bindings)) {
             tokenQueueCmd->setProgram(cached->second.program, std::move(bindings));
-            return getResult();
+            evaluate();
+            return true;
         }
     }
     SplitCmdLine(line);
     toRight();
     remember(line);
-    return getResult();
+    evaluate();
+    return true;
 }
 
 void Expression::remember(const std::string& line) {
@@ -207,7 +230,7 @@ void Expression::remember(const std::string& line) {
     // variable.
     auto program = std::make_shared<TokenQueueCmd::Program>(tokenQueueCmd->tokenQueue.rbegin(),
                                                             tokenQueueCmd->tokenQueue.rend());
-    std::vector<VariableItemPtr> bindings;
+    auto bindings = std::make_shared<TokenQueueCmd::Bindings>();
     for (TokenItem& token : *program) {
         // A literal's value is made once and shared by every run of the
         // line: nothing changes an operand value in place.
@@ -232,14 +255,14 @@ void Expression::remember(const std::string& line) {
         }
         token.slot = static_cast<int>(entry.slotCandidate.size());
         entry.slotCandidate.push_back(candidate);
-        bindings.push_back(token.variable());
+        bindings->push_back(token.variable());
         token.item.reset();
     }
     entry.program = program;
     tokenQueueCmd->setProgram(std::move(program), std::move(bindings));
 }
 
-bool Expression::bind(CachedLine& cached, std::vector<VariableItemPtr>& bindings) {
+bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::Bindings>& bindings) {
     if (cached.registryVersion != script->registryVersion())
         return false;
     const std::string& firstString = script->getCurVariableFirstString();
@@ -257,14 +280,15 @@ bool Expression::bind(CachedLine& cached, std::vector<VariableItemPtr>& bindings
         if (found >= 0)
             m_found[i] = store.variableItems[static_cast<size_t>(found)];
     }
-    bindings.clear();
-    bindings.reserve(cached.slotCandidate.size());
+    auto bound = std::make_shared<TokenQueueCmd::Bindings>();
+    bound->reserve(cached.slotCandidate.size());
     for (int candidate : cached.slotCandidate)
-        bindings.push_back(m_found[static_cast<size_t>(candidate)]);
+        bound->push_back(m_found[static_cast<size_t>(candidate)]);
     m_found.clear();
     cached.boundChanges = store.changeCount();
     cached.boundScope = firstString;
-    cached.bound = bindings;
+    cached.bound = bound;
+    bindings = std::move(bound);
     return true;
 }
 
@@ -351,7 +375,7 @@ bool Expression::getParamerList(int count, ParamerList& out) {
         if (value.empty())
             fail("缺少参数或参数错误");
         const std::string& name = value.variableItems.front()->name;
-        if (name == "@newline" || name == "@newsub")
+        if (!name.empty() && name.front() == '@' && (name == "@newline" || name == "@newsub"))
             fail("缺少参数或参数错误");
     }
     out.paramerList.reserve(static_cast<size_t>(count));
@@ -363,15 +387,12 @@ bool Expression::getParamerList(int count, ParamerList& out) {
 
 // A result the run was given (or a sub of the first level returned) is
 // copied to the public "sysresult" after every token.
-void Expression::afterToken() {
-    const auto& result = script->curFunctionResult;
-    if (!result || result->empty())
-        return;
+void Expression::copyResult() {
     VariableList& store = script->variableList;
     int at = store.getVariableItemListIndex4("sysresult", false, true, "");
     if (at < 0)
         at = store.addVariableItem5("sysresult", "", true, "", 0, 0, VariableItemType::getObject);
-    store.setItemData(at, result->variableItems.front()->data);
+    store.setItemData(at, script->curFunctionResult->variableItems.front()->data);
 }
 
 VariableItemPtr Expression::literalValue(const TokenItem& token) {
@@ -388,6 +409,13 @@ VariableItemPtr Expression::literalValue(const TokenItem& token) {
 }
 
 std::optional<VariableList> Expression::getResult() {
+    evaluate();
+    if (!tokenStackData || tokenStackData->isEmpty())
+        return std::nullopt;
+    return *tokenStackData->top();
+}
+
+void Expression::evaluate() {
     tokenStackData->clear();
     TokenItem owned;
     // Keeps the program being read alive while its token is evaluated: a
@@ -413,6 +441,17 @@ std::optional<VariableList> Expression::getResult() {
         if (queue.program && token.type != TokenType::getVal && token.item &&
             (token.type == TokenType::getNum || token.type == TokenType::getStr ||
              token.type == TokenType::getCtrl || token.type == TokenType::getError)) {
+            // A variable read without an index ("@all" before the variable)
+            // reads the variable straight away instead of pushing the index
+            // for the variable to pop again.
+            if (token.type == TokenType::getCtrl && queue.programPos < reading->size() &&
+                (*reading)[queue.programPos].type == TokenType::getVal && token.string == "@all") {
+                afterToken();
+                const TokenItem& next = (*reading)[queue.programPos++];
+                readVariable(queue.variableOf(next), true, 0);
+                afterToken();
+                continue;
+            }
             tokenStackData->push2(
                 std::const_pointer_cast<VariableItem>(std::static_pointer_cast<const VariableItem>(token.item)));
             afterToken();
@@ -450,9 +489,6 @@ std::optional<VariableList> Expression::getResult() {
         }
         afterToken();
     }
-    if (!tokenStackData || tokenStackData->isEmpty())
-        return std::nullopt;
-    return *tokenStackData->top();
 }
 
 bool Expression::currentProcessAlive() const {
@@ -467,7 +503,14 @@ void Expression::checkText(const std::string& text) const {
 }
 
 void Expression::evaluateSysFunction(const TokenItem& token) {
-    auto entry = script->sysFunctionList.getFunctionItemWithItemId(token.itemId);
+    // The token holds its registry entry since it was classified (a cached
+    // line is dropped when a registry changes), so no lookup by id is needed.
+    SysFunctionItemPtr looked;
+    const SysFunctionItem* entry = token.sysFunction();
+    if (!entry) {
+        looked = script->sysFunctionList.getFunctionItemWithItemId(token.itemId);
+        entry = looked.get();
+    }
     if (!entry)
         fail("未定义的符号");
     ParamerList operands;
@@ -511,7 +554,10 @@ void Expression::evaluateVariable(const VariableItemPtr& entry) {
         fail("缺少参数1");
     const std::string& key = index.variableItems.front()->data;
     const bool all = key == "@all";
-    const int offset = all ? 0 : PublicFunctions::Val(key);
+    readVariable(entry, all, all ? 0 : PublicFunctions::Val(key));
+}
+
+void Expression::readVariable(const VariableItemPtr& entry, bool all, int offset) {
     VariableList& store = script->variableList;
     int at = store.indexOfItem(entry.get());
     if (at < 0)
@@ -543,29 +589,53 @@ void Expression::evaluateVariable(const VariableItemPtr& entry) {
 
 void Expression::evaluateSeparator(const TokenItem& token) {
     using T = SysSeparatorItemType;
-    auto entry = script->sysSeparatorList.getSeparatorItemWithItemId(token.itemId);
+    SysSeparatorItemPtr looked;
+    const SysSeparatorItem* entry = token.separator();
+    if (!entry) {
+        looked = script->sysSeparatorList.getSeparatorItemWithItemId(token.itemId);
+        entry = looked.get();
+    }
     if (!entry)
         fail("未定义的符号");
-    ParamerList operands;
+    // Operators never run script code, so one operand list serves them all;
+    // it is emptied on the way out so it keeps no value alive.
+    ParamerList& operands = m_operands;
+    struct Emptied {
+        ParamerList& list;
+        ~Emptied() { list.paramerList.clear(); }
+    } emptied{operands};
     getParamerList(entry->paramerCount, operands);
     switch (entry->itemId) {
     case T::getLet: {
-        VariableList result = script->variableList.let(firstItem(operands, 0), operands.get(1));
+        VariableItemPtr target = firstItem(operands, 0);
+        VariableList result = script->variableList.let(target, operands.get(1));
+        // The usual result is the assigned variable alone, which is what the
+        // first operand already holds: push that list again.
+        VariableList& first = operands.paramerList[0];
+        if (result.size() == 1 && !result.isSingleArray && first.size() == 1 && first.getSingleItem() == target &&
+            result.getSingleItem() == target && first.maxItems == 0) {
+            first.isError = false;
+            first.isSingleArray = false;
+            tokenStackData->push1(std::move(first));
+            return;
+        }
         tokenStackData->push1(std::move(result));
         return;
     }
     case T::getEq:
     case T::getNoteq: {
-        const bool equal = dataOf(operands, 0) == dataOf(operands, 1);
+        const bool equal = textOf(operands, 0) == textOf(operands, 1);
         const bool yes = entry->itemId == T::getEq ? equal : !equal;
-        pushValue("arg0", yes ? "1" : "0", VariableItemType::getObject);
+        pushResult("arg0", yes ? "1" : "0", VariableItemType::getObject);
         return;
     }
     case T::getNot:
-        pushValue("arg0", dataOf(operands, 0) == "0" ? "1" : "0", VariableItemType::getObject);
+        pushResult("arg0", textOf(operands, 0) == "0" ? "1" : "0", VariableItemType::getObject);
         return;
     case T::getAdd: {
-        VariableItemPtr left = firstItem(operands, 0);
+        // A plain pointer: holding a share of the record would keep it from
+        // carrying the result.
+        const VariableItem* left = operands.paramerList[0].variableItems.front().get();
         if (left->isArray()) {
             VariableList joined = std::move(operands.paramerList[0]);
             for (const auto& item : operands.paramerList[1].variableItems)
@@ -573,10 +643,10 @@ void Expression::evaluateSeparator(const TokenItem& token) {
             tokenStackData->push1(std::move(joined));
             return;
         }
-        const std::string& right = dataOf(operands, 1);
+        const std::string& right = textOf(operands, 1);
         if (left->type == VariableItemType::getNumber) {
             const long long sum = static_cast<long long>(left->val()) + PublicFunctions::Val(right);
-            pushValue("_tempvalue_add", std::to_string(wrap32(sum)), VariableItemType::getNumber);
+            pushNumber("_tempvalue_add", wrap32(sum));
             return;
         }
         std::string text;
@@ -584,14 +654,14 @@ void Expression::evaluateSeparator(const TokenItem& token) {
         text += left->data;
         text += right;
         checkText(text);
-        pushValue("_tempvalue_add", std::move(text), VariableItemType::getObject);
+        pushText("_tempvalue_add", std::move(text), VariableItemType::getObject);
         return;
     }
     case T::getSub:
     case T::getMul:
     case T::getDiv: {
-        const long long a = PublicFunctions::Val(dataOf(operands, 0));
-        const long long b = PublicFunctions::Val(dataOf(operands, 1));
+        const long long a = PublicFunctions::Val(textOf(operands, 0));
+        const long long b = PublicFunctions::Val(textOf(operands, 1));
         long long value = 0;
         if (entry->itemId == T::getSub) {
             value = a - b;
@@ -605,19 +675,69 @@ void Expression::evaluateSeparator(const TokenItem& token) {
         const char* name = entry->itemId == T::getSub   ? "_tempvalue_sub"
                            : entry->itemId == T::getMul ? "_tempvalue_mul"
                                                         : "_tempvalue_div";
-        pushValue(name, std::to_string(wrap32(value)), VariableItemType::getNumber);
+        pushNumber(name, wrap32(value));
         return;
     }
     case T::getAnd:
     case T::getOr: {
-        const bool a = PublicFunctions::Val(dataOf(operands, 0)) != 0;
-        const bool b = PublicFunctions::Val(dataOf(operands, 1)) != 0;
+        const bool a = PublicFunctions::Val(textOf(operands, 0)) != 0;
+        const bool b = PublicFunctions::Val(textOf(operands, 1)) != 0;
         const bool yes = entry->itemId == T::getAnd ? (a && b) : (a || b);
-        pushValue(entry->itemId == T::getAnd ? "_tempvalue_and" : "_tempvalue_or", yes ? "1" : "0",
-                  VariableItemType::getObject);
+        pushResult(entry->itemId == T::getAnd ? "_tempvalue_and" : "_tempvalue_or", yes ? "1" : "0",
+                   VariableItemType::getObject);
         return;
     }
     default:
         return; // brackets, ",", ";" and the like take their operands and give nothing
     }
+}
+
+// An operator's result takes the place of its first operand when that
+// operand is a temporary nobody else holds (the result of an earlier step of
+// the line): its record and its list are reused, so a step of arithmetic
+// makes no new record. The record is set up exactly as a new one would be.
+VariableList* Expression::reusableOperand() {
+    for (VariableList& operand : m_operands.paramerList) {
+        if (operand.size() == 1 && operand.maxItems == 0 && operand.variableItems.front().use_count() == 1)
+            return &operand;
+    }
+    return nullptr;
+}
+
+void Expression::pushResult(const char* name, std::string_view data, int type) {
+    VariableList* reused = reusableOperand();
+    if (!reused) {
+        pushValue(name, std::string(data), type);
+        return;
+    }
+    VariableItem& item = *reused->variableItems.front();
+    item.name.assign(name);
+    item.data.assign(data);
+    item.firstString.clear();
+    item.type = type;
+    item.arrayLength = 0;
+    item.arrayItemIndex = 0;
+    item.isPublic = true;
+    item.isError = false;
+    item.isDeleted = false;
+    item.Level = VariableItem::kDefaultLevel;
+    item.positionHint = -1;
+    reused->isError = false;
+    reused->isSingleArray = false;
+    tokenStackData->push1(std::move(*reused));
+}
+
+void Expression::pushText(const char* name, std::string&& data, int type) {
+    if (reusableOperand()) {
+        pushResult(name, std::string_view(), type);
+        tokenStackData->top()->variableItems.front()->data = std::move(data);
+        return;
+    }
+    pushValue(name, std::move(data), type);
+}
+
+void Expression::pushNumber(const char* name, int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    pushResult(name, std::string_view(digits, static_cast<size_t>(end - digits)), VariableItemType::getNumber);
 }

@@ -7,6 +7,7 @@
 //   script->expression->runCmdLine("x = a + 1");
 #pragma once
 
+#include "Script/Script.h"
 #include "Token/TokenItem.h"
 
 #include <memory>
@@ -31,6 +32,9 @@ public:
     Script* script;
 
     std::optional<VariableList> runCmdLine(const std::string& line);
+    // Runs a line and leaves its values on the operand stack, without
+    // copying the last one out; false for a comment line.
+    bool runLine(const std::string& line);
     // Reuse the ordered tokens of lines already run (see CachedLine). Off
     // only to compare both ways in tests.
     bool lineCacheEnabled{true};
@@ -44,6 +48,8 @@ public:
                                                            const SysSeparatorList& separators);
     void toRight();
     std::optional<VariableList> getResult();
+    // Evaluates the queue; the values are left on the operand stack.
+    void evaluate();
     // Collects count operands from the operand stack, first pushed first;
     // none when count is 0.
     bool getParamerList(int count, ParamerList& out);
@@ -54,8 +60,13 @@ private:
     void evaluateKeyword(const SysFunctionItem& entry, ParamerList& operands, bool hasOperands);
     void evaluateUserFunction(const TokenItem& token);
     void evaluateVariable(const VariableItemPtr& entry);
+    // Pushes the whole variable (all) or its element at offset.
+    void readVariable(const VariableItemPtr& entry, bool all, int offset);
     void evaluateSeparator(const TokenItem& token);
     void pushValue(std::string name, std::string data, int type);
+    void pushResult(const char* name, std::string_view data, int type);
+    void pushText(const char* name, std::string&& data, int type);
+    void pushNumber(const char* name, int value);
     void adoptCurrentContext();
     void endSubLevel(const VariableList* value, bool hasValue);
     void jumpFromWhile(int conditionValue);
@@ -81,19 +92,29 @@ private:
         // same call level runs the line.
         unsigned long long boundChanges{0};
         std::string boundScope;
-        std::vector<VariableItemPtr> bound;
+        std::shared_ptr<const TokenQueueCmd::Bindings> bound;
     };
     // Binds the cached line's slots to the variables visible now; false when
     // some word names a variable now and did not then, or the reverse.
-    bool bind(CachedLine& cached, std::vector<VariableItemPtr>& bindings);
+    bool bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::Bindings>& bindings);
     void remember(const std::string& line);
     static VariableItemPtr literalValue(const TokenItem& token);
-    void afterToken();
+    void afterToken() {
+        const auto& result = script->curFunctionResult;
+        if (result && !result->empty())
+            copyResult();
+    }
+    void copyResult();
+    // An operand of the operator being evaluated whose record only the
+    // operand list holds, to carry the result; none when every operand is
+    // shared (a variable, a literal of a cached line).
+    VariableList* reusableOperand();
     std::vector<VariableItemPtr> m_found;
     std::unordered_map<const std::string*, CachedLine> m_lineCache;
     size_t m_lineCacheBytes{0};
     std::vector<std::pair<std::string_view, const VariableItem*>> m_candidates;
 
+    ParamerList m_operands;
     std::vector<std::string_view> m_pieces;
     std::vector<TokenItem> m_operators;
 };

@@ -177,7 +177,7 @@ void Script::runTurns(long long& turns) {
         }
         poc->pocContext.Pi += 1;
         ++linesRun;
-        expression->runCmdLine(*line);
+        expression->runLine(*line);
     }
 }
 

@@ -80,7 +80,9 @@ public:
     std::vector<TokenItem> tokenQueue;
     std::shared_ptr<const Program> program;
     size_t programPos{0};
-    std::vector<VariableItemPtr> bindings;
+    // Shared with the line cache while the store is unchanged.
+    using Bindings = std::vector<VariableItemPtr>;
+    std::shared_ptr<const Bindings> bindings;
     int ID{0};
     bool isError{false};
     int readLoc{0};
@@ -104,12 +106,12 @@ public:
         tokenQueue.clear();
         program.reset();
         programPos = 0;
-        bindings.clear();
+        bindings.reset();
         readLoc = 0;
         return true;
     }
     // Reads a shared program from its start, with the variables of this run.
-    void setProgram(std::shared_ptr<const Program> shared, std::vector<VariableItemPtr> bound) {
+    void setProgram(std::shared_ptr<const Program> shared, std::shared_ptr<const Bindings> bound) {
         tokenQueue.clear();
         program = std::move(shared);
         programPos = 0;
@@ -118,8 +120,8 @@ public:
     }
     // The variable a variable token names in this run.
     VariableItemPtr variableOf(const TokenItem& token) const {
-        if (program && token.slot >= 0 && static_cast<size_t>(token.slot) < bindings.size())
-            return bindings[static_cast<size_t>(token.slot)];
+        if (program && bindings && token.slot >= 0 && static_cast<size_t>(token.slot) < bindings->size())
+            return (*bindings)[static_cast<size_t>(token.slot)];
         return token.variable();
     }
     int size() const {

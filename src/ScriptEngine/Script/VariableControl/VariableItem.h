@@ -33,7 +33,11 @@ public:
     bool isPublic{true};
     bool isError{true};
     bool isDeleted{false};
-    int Level{21};
+    static constexpr int kDefaultLevel = 21;
+    int Level{kDefaultLevel};
+    // Where the item was last found in a list (VariableList::indexOfItem
+    // checks there first); only a hint, never trusted without a check.
+    mutable int positionHint{-1};
 
     // A public item with an empty first string, not an array.
     static VariableItemPtr make(std::string name, std::string data, int type);

@@ -314,6 +314,18 @@ int VariableList::getVariableItemListIndexEx(std::string_view name, int arrayIte
 int VariableList::indexOfItem(const VariableItem* item) const {
     if (!item)
         return -1;
+    // An item sits in one list at most once, so the position where it was
+    // last found answers whenever it still holds it.
+    const int hint = item->positionHint;
+    if (hint >= 0 && hint < size() && variableItems[static_cast<size_t>(hint)].get() == item)
+        return hint;
+    const int found = searchItem(item);
+    if (found >= 0)
+        item->positionHint = found;
+    return found;
+}
+
+int VariableList::searchItem(const VariableItem* item) const {
     if (variableItems.size() >= g_indexedSize.load(std::memory_order_relaxed)) {
         const std::vector<int>* positions = positionsOf(item->name);
         if (!positions)

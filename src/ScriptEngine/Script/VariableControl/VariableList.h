@@ -197,5 +197,6 @@ private:
     unsigned long long m_changes{0};
 
     int find(std::string_view name, int arrayItemIndex, bool isPublic, std::string_view firstString) const;
+    int searchItem(const VariableItem* item) const;
     void checkRoom(size_t more) const;
 };
