@@ -3,6 +3,7 @@
 #include "Classes/MapManager.h"
 #include "Classes/OrvelaAppDelegate.h"
 #include "Classes/ShowBusLines.h"
+#include "Helper/Charge/ChargeManager.h"
 #include "Helper/Common/AppConfig.h"
 #include "Helper/Common/MyHelper.h"
 #include "Helper/Favorite/FavoriteManager.h"
@@ -71,6 +72,7 @@ void RootViewController::viewDidLoad() {
     UserManager::getInstance().setM_currentView(root);
     FavoriteManager::getInstance().setM_currentView(root);
     ShopManager::getInstance().setM_currView(root);
+    ChargeManager::getInstance().setM_currView(root);
     // Scripts that start other scripts go through the shop manager, as deliveries do.
     auto services = ScriptHostServices::get();
     services.goScript = [](const ScriptItem& item) { ShopManager::getInstance().goScript(item); };

@@ -91,5 +91,6 @@ std::vector<std::string> Tour::run() {
     tourJourneysAndLines();
     tourShops();
     tourChoiceSheets();
+    tourLists();
     return m_files;
 }

@@ -23,6 +23,8 @@ private:
     void tourShops();
     // A choice sheet taller than the screen (TourChoices.cpp).
     void tourChoiceSheets();
+    // Result lists, card records, charge points and bike distances (TourLists.cpp).
+    void tourLists();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;

@@ -45,18 +45,6 @@ public:
 };
 
 // Inquire
-class SubInquireIccard : public PlaceholderPage {
-public:
-    SubInquireIccard() : PlaceholderPage("公交卡查询") {}
-};
-class SubInquireBike : public PlaceholderPage {
-public:
-    SubInquireBike() : PlaceholderPage("自行车租赁点") {}
-};
-class SubInquireCharge : public PlaceholderPage {
-public:
-    SubInquireCharge() : PlaceholderPage("充值点") {}
-};
 class SubDestinationQuery : public PlaceholderPage {
 public:
     SubDestinationQuery() : PlaceholderPage("地点查询") {}

@@ -1,7 +1,5 @@
 #include "SubViews/SubInquireBusline.h"
 
-#include "Helper/Common/MyHelper.h"
-#include "platform/Log.h"
 #include "platform/RegexSearch.h"
 #include "platform/Utf8.h"
 #include "platform/ui/Button.h"
@@ -93,22 +91,29 @@ void SubInquireBusline::btnQueryClick() {
 void SubInquireBusline::queryBusLine(const std::string& line) {
     m_showLineView.reset();
     m_showLineView = std::make_unique<ShowLineViewController>(this, line);
-    setInputsHidden(true);
-    auto child = m_showLineView->view();
-    auto frame = view()->frame();
-    frame.height = std::max(kPageHeight, child->frame().height);
-    view()->setFrame(frame);
-    view()->addSubview(child);
+    showChild(*m_showLineView->view());
 }
 
 void SubInquireBusline::queryBusSite(const std::string& station) {
     m_strSiteQuery = station;
-    // FIXME: open the result list screen (ShowTableViewController, mode 4) titled with the station.
-    logf("line page: stops of {} asked for; the result list screen is not available yet", station);
-    MyHelper::showAlertMessage("提示", "暂时不能按站点查询，请选择一条线路。");
+    m_showTableView.reset();
+    m_showTableView =
+        std::make_unique<ShowTableViewController>(this, ShowTableViewController::kModeStationLines, station);
+    showChild(*m_showTableView->view());
+}
+
+void SubInquireBusline::showChild(View& child) {
+    setInputsHidden(true);
+    auto frame = view()->frame();
+    frame.height = std::max(kPageHeight, child.frame().height);
+    view()->setFrame(frame);
+    view()->addSubview(child.shared_from_this());
 }
 
 void SubInquireBusline::close() {
+    // The list closes with the line detail screen it has open.
+    if (m_showTableView)
+        m_showTableView->closeWithNested();
     if (m_showLineView)
         m_showLineView->closeAction();
     registerForLine();
@@ -116,6 +121,8 @@ void SubInquireBusline::close() {
 
 void SubInquireBusline::doWithReturn() {
     if (m_showLineView && !m_showLineView->isClosed())
+        return;
+    if (m_showTableView && !m_showTableView->isClosed())
         return;
     setInputsHidden(false);
     auto frame = view()->frame();

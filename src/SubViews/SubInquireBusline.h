@@ -10,6 +10,8 @@
 #include "Classes/ViewController.h"
 #include "DetailViews/ShowLineDelegate.h"
 #include "DetailViews/ShowLineViewController.h"
+#include "DetailViews/ShowTableDelegate.h"
+#include "DetailViews/ShowTableViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/TextField.h"
 
@@ -26,6 +28,7 @@ bool isBusLineText(const std::string& text);
 
 class SubInquireBusline : public ViewController,
                           public ShowLineDelegate,
+                          public ShowTableDelegate,
                           public platform::ui::TextFieldDelegate {
 public:
     SubInquireBusline();
@@ -49,6 +52,7 @@ public:
     platform::ui::TextField& lineField();
     platform::ui::Button& queryButton();
     ShowLineViewController* showLineView() const { return m_showLineView.get(); }
+    ShowTableViewController* showTableView() const { return m_showTableView.get(); }
     // The station last handed to queryBusSite.
     const std::string& siteQuery() const { return m_strSiteQuery; }
     bool inputsShown() const;
@@ -62,11 +66,13 @@ protected:
 private:
     void registerForLine();
     void setInputsHidden(bool hidden);
+    void showChild(platform::ui::View& child);
 
     std::shared_ptr<platform::ui::ImageView> m_imageBackground;
     std::shared_ptr<platform::ui::TextField> m_edtBusLine;
     std::shared_ptr<platform::ui::Button> m_btnQueryLine;
     std::unique_ptr<ShowLineViewController> m_showLineView;
+    std::unique_ptr<ShowTableViewController> m_showTableView;
     std::string m_strSiteQuery;
     platform::Observation m_getBusLineObservation;
 };

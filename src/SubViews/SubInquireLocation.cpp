@@ -152,12 +152,15 @@ void SubInquireLocation::closeView() {
     // A picker left open would hide the fields that the other screens have just filled.
     if (m_autoMatchView)
         m_autoMatchView->closeView();
-    // FIXME: the result list screen closes here too once the client has one.
+    // The list closes with the position screen it has open.
+    if (m_showTableView)
+        m_showTableView->closeWithNested();
 }
 
 void SubInquireLocation::doWithReturn() {
     bool childOpen = (m_showLocationView && !m_showLocationView->isClosed()) ||
-                     (m_autoMatchView && !m_autoMatchView->isClosed());
+                     (m_autoMatchView && !m_autoMatchView->isClosed()) ||
+                     (m_showTableView && !m_showTableView->isClosed());
     if (childOpen)
         return;
     setInputsHidden(false);
@@ -265,8 +268,14 @@ void SubInquireLocation::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int
         queryBusLocationLocation(choice, m_GPS);
         return;
     }
-    // FIXME: the stops of this name with their lines come with the result list screen.
-    logf("location page: station {} chosen; the result list screen is not available yet", choice);
+    queryStationLines(choice);
+}
+
+void SubInquireLocation::queryStationLines(const std::string& station) {
+    m_showTableView.reset();
+    m_showTableView =
+        std::make_unique<ShowTableViewController>(this, ShowTableViewController::kModeStationLocation, station);
+    showChild(*m_showTableView->view());
 }
 
 // --- accessors ----------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "DetailViews/AutoMatchViewController.h"
 #include "DetailViews/ShowLocationDelegate.h"
 #include "DetailViews/ShowLocationViewController.h"
+#include "DetailViews/ShowTableDelegate.h"
+#include "DetailViews/ShowTableViewController.h"
 #include "Helper/WebService/WebServiceClient.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
@@ -28,6 +30,7 @@ class ImageView;
 
 class SubInquireLocation : public ViewController,
                            public AutoMatchDelegate,
+                           public ShowTableDelegate,
                            public WebServiceDelegate,
                            public platform::ui::TextFieldDelegate,
                            public platform::ui::ActionSheetDelegate {
@@ -56,6 +59,9 @@ public:
     platform::ui::Button& queryButton();
     ShowLocationViewController* showLocationView() const { return m_showLocationView.get(); }
     AutoMatchViewController* autoMatchView() const { return m_autoMatchView.get(); }
+    ShowTableViewController* showTableView() const { return m_showTableView.get(); }
+    // Opens the result list of the stops named so, with their lines (the older list is released first).
+    void queryStationLines(const std::string& station);
     const std::optional<std::string>& gps() const { return GPS; }
     // Whether the input widgets are shown (no child screen covers the page).
     bool inputsShown() const;
@@ -90,6 +96,7 @@ private:
     std::shared_ptr<platform::ui::Button> m_btnQuery;
     std::unique_ptr<AutoMatchViewController> m_autoMatchView;
     std::unique_ptr<ShowLocationViewController> m_showLocationView;
+    std::unique_ptr<ShowTableViewController> m_showTableView;
     int m_nIndex{kNone};
     std::string m_LineNum;
     std::string m_GPS;

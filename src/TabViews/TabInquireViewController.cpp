@@ -2,7 +2,10 @@
 
 #include "SubViews/PlaceholderPages.h"
 #include "Helper/Shop/ShopManager.h"
+#include "SubViews/SubInquireBike.h"
 #include "SubViews/SubInquireBusline.h"
+#include "SubViews/SubInquireCharge.h"
+#include "SubViews/SubInquireIccard.h"
 #include "SubViews/SubInquireLocation.h"
 #include "SubViews/SubInquireTransfer.h"
 #include "TabViews/TabStrip.h"
@@ -230,6 +233,15 @@ SubInquireTransfer* TabInquireViewController::subTransfer() {
 }
 SubInquireBusline* TabInquireViewController::subBusline() {
     return view(), m_subBusline.get();
+}
+SubInquireIccard* TabInquireViewController::subIccard() {
+    return view(), m_subIccard.get();
+}
+SubInquireBike* TabInquireViewController::subBike() {
+    return view(), m_subBike.get();
+}
+SubInquireCharge* TabInquireViewController::subCharge() {
+    return view(), m_subCharge.get();
 }
 Label& TabInquireViewController::distanceLabel() {
     return view(), *m_labelDistance;

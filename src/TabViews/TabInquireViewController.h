@@ -59,6 +59,10 @@ public:
     SubInquireLocation* subLocation();
     SubInquireTransfer* subTransfer();
     SubInquireBusline* subBusline();
+    // None until showWindow has first shown them.
+    SubInquireIccard* subIccard();
+    SubInquireBike* subBike();
+    SubInquireCharge* subCharge();
     platform::ui::Label& distanceLabel();
     platform::ui::Label& distanceCaption();
     int currentIndex() const { return m_nIndex; }

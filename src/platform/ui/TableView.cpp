@@ -251,6 +251,13 @@ void TableViewCell::layoutSubviews() {
         data->detail->setFrame({});
         break;
     case TableViewCellStyle::Subtitle:
+        if (data->detail->numberOfLines() != 1) {
+            // A detail of several lines takes the room under a one-line text.
+            const double textHeight = std::min(f.height * 0.55, data->text->font().size * 1.4 + 4);
+            data->text->setFrame({x, 2, width, textHeight});
+            data->detail->setFrame({x, textHeight + 2, width, std::max(0.0, f.height - textHeight - 6)});
+            break;
+        }
         data->text->setFrame({x, 2, width, f.height * 0.55});
         data->detail->setFrame({x, f.height * 0.55, width, f.height * 0.4});
         break;

@@ -50,6 +50,11 @@ TEST_F(LinePageTest, TheFieldTextDecidesBetweenALineAndAStation) {
             EXPECT_TRUE(driver.runUntil([&] { return lines().showLineView()->hasAnswer(); }));
         } else {
             EXPECT_EQ(lines().siteQuery(), c.site);
+            // The stops of that name open in the result list, titled with it.
+            ASSERT_TRUE(lines().showTableView());
+            EXPECT_EQ(lines().showTableView()->title(), c.site);
+            EXPECT_EQ(lines().showTableView()->mode(), ShowTableViewController::kModeStationLines);
+            EXPECT_FALSE(lines().inputsShown());
         }
         while (driver.pressAlertButton("确定")) {
         }

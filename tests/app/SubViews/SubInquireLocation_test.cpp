@@ -63,15 +63,20 @@ TEST_F(LocationPageTest, ALineChosenForAStationCodeOpensTheScreenThatKnowsOnlyTh
     EXPECT_FALSE(tab().distanceLabel().isHidden());
 }
 
-TEST_F(LocationPageTest, ChoosingAStopNameAfterTheSearchKeepsThePage) {
+TEST_F(LocationPageTest, ChoosingAStopNameAfterTheSearchListsTheStopsOfThatName) {
     launchOnInquire();
     page().stationField().setText("鼓楼");
     ASSERT_TRUE(driver.tap(page().queryButton()));
     ASSERT_TRUE(driver.runUntil([&] { return !driver.sheets().empty(); }));
     ASSERT_TRUE(driver.chooseSheetButton("鼓楼"));
     driver.runUntilIdle();
-    EXPECT_TRUE(page().inputsShown());
+    ASSERT_TRUE(page().showTableView());
+    EXPECT_EQ(page().showTableView()->mode(), ShowTableViewController::kModeStationLocation);
+    EXPECT_EQ(page().showTableView()->title(), "鼓楼");
+    EXPECT_FALSE(page().inputsShown());
     EXPECT_FALSE(screen());
+    ASSERT_TRUE(driver.tap(page().showTableView()->backButton()));
+    EXPECT_TRUE(page().inputsShown());
 }
 
 TEST_F(LocationPageTest, NothingHappensWithBothFieldsEmpty) {
