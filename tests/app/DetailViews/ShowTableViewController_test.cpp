@@ -214,6 +214,33 @@ TEST_F(ResultListTest, TheLinePageListsTheStopsOfAStationNameAndClosesThemWithIt
     EXPECT_TRUE(page.inputsShown());
 }
 
+TEST_F(ResultListTest, ALineMenuChoiceOnTheLineScreenOfAListClosesTheListAsWell) {
+    launchOnInquire();
+    ASSERT_TRUE(driver.tap(*tab().buslineButton()));
+    driver.advance(1.1);
+    auto& page = *tab().subBusline();
+    page.lineField().setText("鼓楼");
+    ASSERT_TRUE(driver.tap(page.queryButton()));
+    auto* l = page.showTableView();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(answered(*l, 1));
+    ASSERT_TRUE(driver.tapRow(l->table(), 0));
+    const auto line = driver.sheetButtons().front();
+    ASSERT_TRUE(driver.chooseSheetButton(line));
+    auto* detail = l->showLineView();
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(driver.runUntil([&] { return detail->hasAnswer(); }));
+
+    ASSERT_TRUE(driver.tap(detail->titleButton()));
+    ASSERT_TRUE(driver.chooseSheetButton("线路查询"));
+    EXPECT_TRUE(detail->isClosed());
+    EXPECT_TRUE(l->isClosed());
+    EXPECT_FALSE(l->view()->superview());
+    EXPECT_TRUE(page.inputsShown());
+    EXPECT_EQ(page.lineField().text(), line);
+    EXPECT_EQ(tab().currentIndex(), 3);
+}
+
 TEST_F(ResultListTest, AStationNameFoundOnTheLocationPageListsItsStopsAndAStopsLineOpensThePositions) {
     launchOnInquire();
     page().stationField().setText("鼓楼");
