@@ -130,6 +130,21 @@ TEST_F(CardPageTest, TheBikeDistanceComesFromItsWindowAndEveryQueryFindsNothing)
     EXPECT_FALSE(page.queryButton().isHidden());
     EXPECT_EQ(page.distanceField().text(), "2000");
 
+    // With the mouse: a click beside the list closes the window and changes nothing,
+    // a click on a row chooses that distance.
+    page.showDistanceWindow();
+    auto layer = page.distanceTable()->superview();
+    ASSERT_TRUE(layer);
+    driver.mouseClick(*layer, ui::Point{10, 440});
+    EXPECT_FALSE(page.isDistanceWindowShown());
+    EXPECT_EQ(page.distanceField().text(), "2000");
+    EXPECT_FALSE(page.isInfoListShown());
+    page.showDistanceWindow();
+    driver.mouseClick(distances, ui::Point{100, 4 * 50 + 25});
+    EXPECT_FALSE(page.isDistanceWindowShown());
+    EXPECT_EQ(page.distanceField().text(), "10000");
+    ASSERT_TRUE(driver.tapRow(page.infoTable(), 0));
+
     ASSERT_TRUE(driver.tap(page.queryButton()));
     EXPECT_EQ(driver.alertTitles(), std::vector<std::string>{"对不起"});
     EXPECT_EQ(driver.alertMessages(), std::vector<std::string>{"没有查询到任何信息"});
