@@ -98,6 +98,35 @@ TEST(Arrays, AppendIndexAndClearGiveTheSameLinesAndErrors) {
          "  println(arr[4])\n"
          "endsub\n",
      0, 0, {"printf :pp", "printf :pp", "println:"}, ""},
+    {"append a value computed from the array and a loop variable in the same line, and use what append gives",
+         "sub main(ObjectArray args[10])\n"
+         "  ObjectArray arr[2]\n"
+         "  Object i\n"
+         "  arr[0] = 3\n"
+         "  arr[1] = 4\n"
+         "  i = 0\n"
+         "  while (i != 3)\n"
+         "    append(arr, arr[i] * 10 + i)\n"
+         "    i = i + 1\n"
+         "  wend\n"
+         "  printf(arr)\n"
+         "  println(append(arr, \"e\"))\n"
+         "  printf(arr)\n"
+         "  println(arr[5])\n"
+         "endsub\n",
+     0, 0, {"printf :343041302", "println:3", "printf :343041302e", "println:e"}, ""},
+    {"append to an element of an array grown by appends",
+         "sub main(ObjectArray args[10])\n"
+         "  ObjectArray arr[1]\n"
+         "  arr[0] = \"a\"\n"
+         "  append(arr, \"b\")\n"
+         "  append(arr, \"c\")\n"
+         "  println(arr[2])\n"
+         "  append(arr[1], \"z\")\n"
+         "  printf(arr)\n"
+         "  println(arr[1])\n"
+         "endsub\n",
+     0, 0, {"println:c", "printf :a"}, "[VariableList] 变量索引超限"},
     {"appends past the array length budget",
          "sub main(ObjectArray args[10])\n"
          "  ObjectArray arr[2]\n"
@@ -162,4 +191,20 @@ TEST(Arrays, AnAppendPastTheVariableBudgetKeepsTheArray) {
         EXPECT_EQ(arr.variableItems[1]->data, "kept");
         EXPECT_EQ(arr.variableItems[2]->data, "1");
     }
+}
+
+// An element taken out on its own leaves a hole: the array reads up to the
+// hole, whatever length its first element still records.
+TEST(Arrays, AnArrayWithAHoleGathersUpToTheHole) {
+    VariableList store;
+    store.addVariableItem_AutoCreateArray1(
+        VariableItem::make("a", "", VariableItemType::getObjectArray, 4, 0, true, ""));
+    store.addVariableItem5("b", "", true, "", 0, 0, VariableItemType::getObject);
+    for (int i = 0; i < 4; ++i)
+        store.setItemData(i, std::to_string(i));
+    ASSERT_EQ(store.getVariableList2(0).size(), 4);
+    ASSERT_TRUE(store.delVariableItemWithIndex(0, 1, false));
+    EXPECT_EQ(store.gatherCount(0), 1);
+    EXPECT_EQ(store.getVariableList2(0).toString(""), "0");
+    EXPECT_EQ(store.getVariableList2(1).toString(""), "23");
 }

@@ -169,6 +169,11 @@ void Expression::adoptCurrentContext() {
 }
 
 std::optional<VariableList> Expression::runCmdLine(const std::string& line) {
+    struct Wanted {
+        bool& flag;
+        ~Wanted() { flag = false; }
+    } wanted{m_resultWanted};
+    m_resultWanted = true;
     if (!runLine(line) || !tokenStackData || tokenStackData->isEmpty())
         return std::nullopt;
     return *tokenStackData->top();
@@ -220,6 +225,7 @@ void Expression::remember(const std::string& line) {
     entry.registryVersion = script->registryVersion();
     entry.candidates.clear();
     entry.candidateFound.clear();
+    entry.candidateRefs.assign(m_candidates.size(), VariableList::NameRef());
     entry.slotCandidate.clear();
     for (const auto& [word, variable] : m_candidates) {
         entry.candidates.emplace_back(word);
@@ -258,8 +264,57 @@ void Expression::remember(const std::string& line) {
         bindings->push_back(token.variable());
         token.item.reset();
     }
+    markAppendTargets(*program);
     entry.program = program;
     tokenQueueCmd->setProgram(std::move(program), std::move(bindings));
+}
+
+// "append(arr, value)" reads the whole array as its first operand, but only
+// to learn which array to grow: the keyword finds the array in the store
+// again. When nothing between the read and the keyword can change the store
+// or reach the array's value (only literals, variable reads and
+// arithmetic), the read pushes the first element instead of gathering every
+// element, which would make each append cost as much as the array is long.
+void Expression::markAppendTargets(TokenQueueCmd::Program& program) {
+    using S = SysSeparatorItemType;
+    for (size_t k = 0; k + 1 < program.size(); ++k) {
+        if (program[k].type != TokenType::getCtrl || program[k].string != "@all" ||
+            program[k + 1].type != TokenType::getVal)
+            continue;
+        // Values pushed since the array's own, the array's counted.
+        int depth = 1;
+        for (size_t j = k + 2; j < program.size(); ++j) {
+            const TokenItem& token = program[j];
+            if (token.type == TokenType::getNum || token.type == TokenType::getStr ||
+                token.type == TokenType::getCtrl || token.type == TokenType::getError) {
+                ++depth;
+                continue;
+            }
+            if (token.type == TokenType::getNul)
+                continue;
+            if (token.type == TokenType::getVal) {
+                if (depth < 2)
+                    break; // it would take the array as its index
+                continue;
+            }
+            if (token.type == TokenType::getSysSeq && token.separator()) {
+                const SysSeparatorItem& op = *token.separator();
+                const bool arithmetic = op.itemId == S::getAdd || op.itemId == S::getSub ||
+                                        op.itemId == S::getMul || op.itemId == S::getDiv ||
+                                        op.itemId == S::getEq || op.itemId == S::getNoteq ||
+                                        op.itemId == S::getNot || op.itemId == S::getAnd || op.itemId == S::getOr;
+                if (!arithmetic || depth - op.paramerCount < 1)
+                    break;
+                depth += 1 - op.paramerCount;
+                continue;
+            }
+            if (token.type == TokenType::getSysFun && token.sysFunction() &&
+                token.sysFunction()->itemId == SysFunctionItemType::scriptCtrl_append &&
+                token.sysFunction()->paramerCount == 2 && depth == 2)
+                program[k + 1].namesTargetOnly = true;
+            break;
+        }
+    }
 }
 
 bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::Bindings>& bindings) {
@@ -274,7 +329,7 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
     }
     m_found.resize(cached.candidates.size());
     for (size_t i = 0; i < cached.candidates.size(); ++i) {
-        const int found = store.findVisible(cached.candidates[i], firstString);
+        const int found = store.findVisible(cached.candidates[i], firstString, cached.candidateRefs[i]);
         if ((found >= 0) != cached.candidateFound[i])
             return false;
         if (found >= 0)
@@ -448,7 +503,7 @@ void Expression::evaluate() {
                 (*reading)[queue.programPos].type == TokenType::getVal && token.string == "@all") {
                 afterToken();
                 const TokenItem& next = (*reading)[queue.programPos++];
-                readVariable(queue.variableOf(next), true, 0);
+                readVariable(queue.variableOf(next), true, 0, next.namesTargetOnly);
                 afterToken();
                 continue;
             }
@@ -557,7 +612,7 @@ void Expression::evaluateVariable(const VariableItemPtr& entry) {
     readVariable(entry, all, all ? 0 : PublicFunctions::Val(key));
 }
 
-void Expression::readVariable(const VariableItemPtr& entry, bool all, int offset) {
+void Expression::readVariable(const VariableItemPtr& entry, bool all, int offset, bool firstElementOnly) {
     VariableList& store = script->variableList;
     int at = store.indexOfItem(entry.get());
     if (at < 0)
@@ -566,6 +621,10 @@ void Expression::readVariable(const VariableItemPtr& entry, bool all, int offset
         fail("变量不存在");
     const VariableItem& first = *store.variableItems[static_cast<size_t>(at)];
     if (all) {
+        if (firstElementOnly && first.isArray()) {
+            tokenStackData->push2(store.variableItems[static_cast<size_t>(at)]);
+            return;
+        }
         tokenStackData->push1(store.getVariableList2(at));
         return;
     }

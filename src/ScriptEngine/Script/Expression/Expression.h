@@ -61,7 +61,12 @@ private:
     void evaluateUserFunction(const TokenItem& token);
     void evaluateVariable(const VariableItemPtr& entry);
     // Pushes the whole variable (all) or its element at offset.
-    void readVariable(const VariableItemPtr& entry, bool all, int offset);
+    void readVariable(const VariableItemPtr& entry, bool all, int offset, bool firstElementOnly = false);
+    // Marks the array reads of a program whose value only names the array
+    // that an "append" grows.
+    static void markAppendTargets(TokenQueueCmd::Program& program);
+    // Whether the caller reads the line's last value (runCmdLine does).
+    bool m_resultWanted{false};
     void evaluateSeparator(const TokenItem& token);
     void pushValue(std::string name, std::string data, int type);
     void pushResult(const char* name, std::string_view data, int type);
@@ -85,6 +90,8 @@ private:
         unsigned long long registryVersion{0};
         std::vector<std::string> candidates;
         std::vector<bool> candidateFound;
+        // Where each candidate is in the store's name index.
+        std::vector<VariableList::NameRef> candidateRefs;
         // For each slot of the program, the candidate whose variable it takes.
         std::vector<int> slotCandidate;
         std::shared_ptr<const TokenQueueCmd::Program> program;

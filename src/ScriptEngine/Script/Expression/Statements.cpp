@@ -180,6 +180,10 @@ void Expression::evaluateKeyword(const SysFunctionItem& entry, ParamerList& oper
         // array moves there when it grows), grows in place.
         if (at >= 0 && store.getVariableItemListIndex3(*target, false) == at &&
             store.appendAtEnd(at, operands.paramerList[1])) {
+            // A statement's last value is read by nobody when the run loop
+            // runs the line: the grown array is not gathered for it.
+            if (!m_resultWanted && tokenQueueCmd->isEmpty())
+                return;
             // The grown array is the whole rest of the store: no need to
             // gather it element by element again.
             VariableList grown;

@@ -48,6 +48,9 @@ public:
     // A variable token of a shared program (see TokenQueueCmd::program):
     // the place of its variable in the queue's bindings, -1 otherwise.
     int slot{-1};
+    // A variable token of a shared program whose whole value only tells
+    // "append" which array to grow: the array's first element stands for it.
+    bool namesTargetOnly{false};
 
     TokenItem() = default;
     TokenItem(std::string word, std::string value, int type);

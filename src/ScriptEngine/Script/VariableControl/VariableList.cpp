@@ -15,6 +15,25 @@ int elementCount(const VariableItem& first) {
     // An array declared with length 0 still is one item.
     return first.arrayLength > 0 ? first.arrayLength : 1;
 }
+
+bool sameArray(const VariableItem& a, const VariableItem& b) {
+    return a.isPublic == b.isPublic && a.name == b.name && a.firstString == b.firstString;
+}
+
+// The number of elements of the array whose element is at index. The first
+// element's record is the one kept current (an append in place leaves the
+// older elements' records as they were), so it is read there whenever the
+// first element is where the element's index says.
+int recordedLength(const std::vector<VariableItemPtr>& items, int index) {
+    const VariableItem& item = *items[static_cast<size_t>(index)];
+    const int at = index - item.arrayItemIndex;
+    if (item.arrayItemIndex > 0 && at >= 0) {
+        const VariableItem& first = *items[static_cast<size_t>(at)];
+        if (first.arrayItemIndex == 0 && sameArray(first, item))
+            return elementCount(first);
+    }
+    return elementCount(item);
+}
 } // namespace
 
 VariableList::VariableList(VariableItemPtr item) {
@@ -207,36 +226,49 @@ std::string VariableList::toNetCallParamer(std::string_view joiner) const {
     return text;
 }
 
-const std::vector<int>* VariableList::positionsOf(std::string_view name) const {
-    if (!m_index)
+void VariableList::indexNewItems() const {
+    if (!m_index) {
         m_index = std::make_unique<NameIndex>();
+        m_indexGeneration = nextGeneration();
+    }
     NameIndex& index = *m_index;
     if (index.indexed > variableItems.size()) {
         index.positions.clear();
         index.indexed = 0;
+        m_indexGeneration = nextGeneration();
     }
     for (; index.indexed < variableItems.size(); ++index.indexed) {
         const std::string& itemName = variableItems[index.indexed]->name;
         auto it = index.positions.find(std::string_view(itemName));
-        if (it == index.positions.end())
+        if (it == index.positions.end()) {
             it = index.positions.emplace(itemName, std::vector<int>()).first;
+            // A name that was absent may be here now.
+            m_indexGeneration = nextGeneration();
+        }
         it->second.push_back(static_cast<int>(index.indexed));
     }
-    auto it = index.positions.find(name);
-    return it == index.positions.end() ? nullptr : &it->second;
+}
+
+unsigned long long VariableList::nextGeneration() {
+    static std::atomic<unsigned long long> counter{0};
+    return ++counter;
+}
+
+const std::vector<int>* VariableList::positionsOf(std::string_view name) const {
+    indexNewItems();
+    auto it = m_index->positions.find(name);
+    return it == m_index->positions.end() ? nullptr : &it->second;
 }
 
 int VariableList::find(std::string_view name, int arrayItemIndex, bool isPublic,
                        std::string_view firstString) const {
-    const std::string_view wanted = isPublic ? std::string_view() : firstString;
-    auto matches = [&](const VariableItem& item) {
-        return item.arrayItemIndex == arrayItemIndex && item.isPublic == isPublic && !item.isDeleted &&
-               item.name == name && item.firstString == wanted;
-    };
     // Short lists (operands, results) are searched directly.
     if (variableItems.size() < g_indexedSize.load(std::memory_order_relaxed)) {
+        const std::string_view wanted = isPublic ? std::string_view() : firstString;
         for (size_t i = 0; i < variableItems.size(); ++i) {
-            if (matches(*variableItems[i]))
+            const VariableItem& item = *variableItems[i];
+            if (item.arrayItemIndex == arrayItemIndex && item.isPublic == isPublic && !item.isDeleted &&
+                item.name == name && item.firstString == wanted)
                 return static_cast<int>(i);
         }
         return -1;
@@ -244,7 +276,16 @@ int VariableList::find(std::string_view name, int arrayItemIndex, bool isPublic,
     const std::vector<int>* positions = positionsOf(name);
     if (!positions)
         return -1;
-    const std::vector<int>& at = *positions;
+    return findIn(*positions, name, arrayItemIndex, isPublic, firstString);
+}
+
+int VariableList::findIn(const std::vector<int>& at, std::string_view name, int arrayItemIndex, bool isPublic,
+                         std::string_view firstString) const {
+    const std::string_view wanted = isPublic ? std::string_view() : firstString;
+    auto matches = [&](const VariableItem& item) {
+        return item.arrayItemIndex == arrayItemIndex && item.isPublic == isPublic && !item.isDeleted &&
+               item.name == name && item.firstString == wanted;
+    };
     for (size_t k = 0; k < at.size();) {
         const int position = at[k];
         if (position >= size())
@@ -346,10 +387,36 @@ int VariableList::searchItem(const VariableItem* item) const {
 int VariableList::findVisible(std::string_view name, std::string_view firstString) const {
     if (name.empty())
         return -1;
+    if (variableItems.size() >= g_indexedSize.load(std::memory_order_relaxed)) {
+        const std::vector<int>* positions = positionsOf(name);
+        return positions ? findVisibleIn(*positions, name, firstString) : -1;
+    }
     const int local = find(name, 0, false, firstString);
     if (local >= 0)
         return local;
     return find(name, 0, true, {});
+}
+
+int VariableList::findVisibleIn(const std::vector<int>& positions, std::string_view name,
+                                std::string_view firstString) const {
+    const int local = findIn(positions, name, 0, false, firstString);
+    if (local >= 0)
+        return local;
+    return findIn(positions, name, 0, true, {});
+}
+
+int VariableList::findVisible(std::string_view name, std::string_view firstString, NameRef& ref) const {
+    if (name.empty() || variableItems.size() < g_indexedSize.load(std::memory_order_relaxed))
+        return findVisible(name, firstString);
+    // Items added since the last search are indexed first: a name the
+    // reference knew as absent may have come meanwhile.
+    indexNewItems();
+    if (ref.generation != m_indexGeneration) {
+        auto it = m_index->positions.find(name);
+        ref.positions = it == m_index->positions.end() ? nullptr : &it->second;
+        ref.generation = m_indexGeneration;
+    }
+    return ref.positions ? findVisibleIn(*ref.positions, name, firstString) : -1;
 }
 
 bool VariableList::isVariableItem1(std::string_view name, std::string_view firstString) const {
@@ -368,7 +435,16 @@ int VariableList::gatherCount(int index) const {
     const VariableItem& item = *variableItems[static_cast<size_t>(index)];
     if (!item.isArray())
         return 1;
-    const int left = elementCount(item) - item.arrayItemIndex;
+    const int left = recordedLength(variableItems, index) - item.arrayItemIndex;
+    // Arrays enter and leave the store whole, so when the element where the
+    // recorded length ends is this array's own, every element before it is
+    // too; unless single elements were ever taken out of this list.
+    if (left > 1 && !m_singleRemovals && index + left - 1 < size()) {
+        const VariableItem& last = *variableItems[static_cast<size_t>(index + left - 1)];
+        if (last.arrayItemIndex == item.arrayItemIndex + left - 1 && last.isPublic == item.isPublic &&
+            last.name == item.name && last.firstString == item.firstString)
+            return left;
+    }
     int count = 1;
     // Only the consecutive items of the same array belong to it.
     while (count < left && index + count < size()) {
@@ -519,8 +595,16 @@ bool VariableList::appendAtEnd(int index, const VariableList& more) {
     for (const auto& item : more.variableItems)
         values.emplace_back(item->data, item->isArray() ? item->type : item->type + 1);
     const VariableItemPtr keep = variableItems[static_cast<size_t>(index)];
-    for (int i = 0; i < have; ++i)
-        variableItems[static_cast<size_t>(index + i)]->arrayLength = n;
+    // Only the first element's length is brought up to date (see
+    // recordedLength), so an append costs the same however long the array.
+    // A list that lost single elements may have runs whose first element
+    // is gone: there every element keeps its own length current.
+    if (m_singleRemovals) {
+        for (int i = 0; i < have; ++i)
+            variableItems[static_cast<size_t>(index + i)]->arrayLength = n;
+    } else {
+        keep->arrayLength = n;
+    }
     variableItems.reserve(variableItems.size() + values.size());
     for (size_t k = 0; k < values.size(); ++k) {
         auto& [data, type] = values[k];
@@ -535,6 +619,25 @@ bool VariableList::delVariableItemWithIndex(int index, int arrayItemIndex, bool 
         index + arrayItemIndex >= size())
         return false;
     if (!autoDelAll) {
+        // The element taken out may be an array's first, which holds the
+        // length the other elements may be behind on: write it into every
+        // element of every array first.
+        if (!m_singleRemovals) {
+            for (size_t i = 0; i < variableItems.size();) {
+                const VariableItem& first = *variableItems[i];
+                size_t next = i + 1;
+                if (first.arrayItemIndex == 0 && VariableItem::isArrayType(first.type)) {
+                    for (; next < variableItems.size(); ++next) {
+                        VariableItem& element = *variableItems[next];
+                        if (element.arrayItemIndex != static_cast<int>(next - i) || !sameArray(first, element))
+                            break;
+                        element.arrayLength = first.arrayLength;
+                    }
+                }
+                i = next;
+            }
+        }
+        m_singleRemovals = true;
         account(*variableItems[static_cast<size_t>(index + arrayItemIndex)], false);
         variableItems.erase(variableItems.begin() + index + arrayItemIndex);
         structureChanged();
@@ -580,7 +683,7 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
         if (it != m_index->positions.end() && !it->second.empty() && it->second.back() == static_cast<int>(i))
             it->second.pop_back();
         else
-            m_index.reset(); // not what the index says: rebuild it on the next search
+            dropIndex(); // not what the index says: rebuild it on the next search
     }
     if (m_index)
         m_index->indexed = std::min(m_index->indexed, first);

@@ -5,7 +5,9 @@
 // reads a variable holds the store's own items.
 //
 // Arrays record their number of elements in arrayLength, and declaration,
-// gathering, assignment and deletion all use that one convention.
+// gathering, assignment and deletion all use that one convention. The first
+// element's record is authoritative: an append in place updates only it
+// (older elements may lag behind until the array is assigned as a whole).
 //
 //   VariableList store;
 //   store.createTestList();                                   // var1, var2, var3
@@ -34,12 +36,17 @@ public:
     // the first search.
     VariableList(const VariableList& other)
         : variableItems(other.variableItems), isError(other.isError), isSingleArray(other.isSingleArray),
-          maxItems(other.maxItems), maxArrayLength(other.maxArrayLength), m_bytes(other.m_bytes) {}
+          maxItems(other.maxItems), maxArrayLength(other.maxArrayLength), m_bytes(other.m_bytes) {
+        m_singleRemovals = other.m_singleRemovals;
+    }
     // Moves leave the source's count unknown, like a copy's.
     VariableList(VariableList&& other) noexcept
         : variableItems(std::move(other.variableItems)), isError(other.isError),
           isSingleArray(other.isSingleArray), maxItems(other.maxItems), maxArrayLength(other.maxArrayLength),
           m_bytes(other.m_bytes), m_index(std::move(other.m_index)) {
+        m_indexGeneration = other.m_indexGeneration;
+        other.m_indexGeneration = 0;
+        m_singleRemovals = other.m_singleRemovals;
         other.m_changes = 0;
     }
     VariableList& operator=(VariableList&& other) noexcept {
@@ -51,6 +58,9 @@ public:
             maxArrayLength = other.maxArrayLength;
             m_bytes = other.m_bytes;
             m_index = std::move(other.m_index);
+            m_indexGeneration = other.m_indexGeneration;
+            other.m_indexGeneration = 0;
+            m_singleRemovals = other.m_singleRemovals;
             m_changes = 0;
             other.m_changes = 0;
         }
@@ -64,7 +74,8 @@ public:
             maxItems = other.maxItems;
             maxArrayLength = other.maxArrayLength;
             m_bytes = other.m_bytes;
-            m_index.reset();
+            dropIndex();
+            m_singleRemovals = other.m_singleRemovals;
             m_changes = 0;
         }
         return *this;
@@ -81,7 +92,7 @@ public:
     bool empty() const { return variableItems.empty(); }
     void clear() {
         variableItems.clear();
-        m_index.reset();
+        dropIndex();
         m_bytes = 0;
         changed();
     }
@@ -139,6 +150,14 @@ public:
     bool isPublicVariableItem(std::string_view name) const;
     // Index of the visible variable (local of this level first, then public).
     int findVisible(std::string_view name, std::string_view firstString) const;
+    // The same for a caller that looks the same name up again and again
+    // (the line cache): ref remembers where the name is in the name index
+    // and is used while the index still holds that place.
+    struct NameRef {
+        const std::vector<int>* positions{nullptr};
+        unsigned long long generation{0};
+    };
+    int findVisible(std::string_view name, std::string_view firstString, NameRef& ref) const;
 
     VariableList getVariableList1(const VariableItem& item) const;
     VariableList getVariableList2(int index) const;
@@ -183,8 +202,21 @@ private:
         size_t indexed{0};
     };
     const std::vector<int>* positionsOf(std::string_view name) const;
-    void structureChanged() {
+    // Brings the name index up to the items added since it was last used.
+    void indexNewItems() const;
+    // Changes whenever the index is made, dropped or learns a new name: a
+    // NameRef taken under another value is looked up again.
+    mutable unsigned long long m_indexGeneration{0};
+    // Whether a single element was ever removed from this list (arrays are
+    // otherwise added and removed whole).
+    bool m_singleRemovals{false};
+    static unsigned long long nextGeneration();
+    void dropIndex() {
         m_index.reset();
+        m_indexGeneration = 0;
+    }
+    void structureChanged() {
+        dropIndex();
         changed();
     }
     // Removes the items that match; removing a run at the end (the locals
@@ -198,5 +230,8 @@ private:
 
     int find(std::string_view name, int arrayItemIndex, bool isPublic, std::string_view firstString) const;
     int searchItem(const VariableItem* item) const;
+    int findIn(const std::vector<int>& positions, std::string_view name, int arrayItemIndex, bool isPublic,
+               std::string_view firstString) const;
+    int findVisibleIn(const std::vector<int>& positions, std::string_view name, std::string_view firstString) const;
     void checkRoom(size_t more) const;
 };
