@@ -31,6 +31,9 @@ void Tour::tourLists() {
 
     // The stops named 鼓楼, each with the lines that serve it.
     tab.tabButtonAction(*tab.buslineButton());
+    // A button already selected does not show its page again.
+    if (tab.currentIndex() != 3)
+        tab.showWindow(3);
     settle(1.3);
     auto& busline = *tab.subBusline();
     busline.lineField().setText("鼓楼");
@@ -65,6 +68,8 @@ void Tour::tourLists() {
 
     // The charge areas, the points of the first area, and one point on the map.
     tab.tabButtonAction(*tab.chargeButton());
+    if (tab.currentIndex() != 6)
+        tab.showWindow(6);
     settle(1.3);
     auto& charge = *tab.subCharge();
     platform::runLoopUntil([] { return ChargeManager::getInstance().getChargeCount() > 0; }, 5.0);
