@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Utf8.h"
 #include "ScriptEngine/Helper/ScriptHostConfig.h"
+#include "ScriptEngine/Helper/ScriptHostFunctions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -78,6 +79,13 @@ void RootViewController::viewDidLoad() {
     services.goScript = [](const ScriptItem& item) { ShopManager::getInstance().goScript(item); };
     services.addFavorite = [](const std::string& code) { return MyHelper::addFavorite(code); };
     ScriptHostServices::set(services);
+    // Shop scripts build their page on the script page, reach the script
+    // service and the web map of the configuration, and log as the client does.
+    ScriptHostConfig scriptHost;
+    scriptHost.scriptServiceUrl = AppConfig::shared().scriptServiceUrl;
+    scriptHost.webMapHost = AppConfig::shared().webMapHost;
+    ScriptHostConfig::set(scriptHost);
+    installScriptHost([](const std::string& line) { log(line); });
     // Choosing between the official and the backup server starts at once;
     // ChooseSuccess then asks for the weather and the user id.
     m_BusLinesWindow.reset();

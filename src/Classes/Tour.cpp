@@ -92,5 +92,6 @@ std::vector<std::string> Tour::run() {
     tourShops();
     tourChoiceSheets();
     tourLists();
+    tourScriptPages();
     return m_files;
 }

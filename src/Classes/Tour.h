@@ -25,6 +25,8 @@ private:
     void tourChoiceSheets();
     // Result lists, card records, charge points and bike distances (TourLists.cpp).
     void tourLists();
+    // The page of each kind of demo shop script (TourScriptPages.cpp).
+    void tourScriptPages();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;

@@ -11,9 +11,16 @@
 #include "Impl/General/DefaultSysFunction.h"
 #include "Impl/Sys/SysHandlers.h"
 
+#include <functional>
+#include <string>
+
 struct ScriptItem;
 
 SysHostFunctions makeScriptHostFunctions();
+// What the client and the script runner do once at start: the page bridge
+// becomes the engine's bridge, and every engine made afterwards gets the
+// host's built-ins and writes its log lines to log.
+void installScriptHost(std::function<void(const std::string&)> log);
 DefaultSysFunction::HandlerProvider scriptHostHandlerProvider();
 
 // Starts a script item as a delivery does: through the application's

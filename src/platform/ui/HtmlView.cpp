@@ -30,6 +30,7 @@ struct HtmlView::Data : View::Impl {
     std::string html;
     std::string base;
     bool loading{false};
+    bool loadsResources{true};
     int loadGeneration{0};
     std::vector<std::string> scripts;
     std::vector<std::string> followed;
@@ -38,10 +39,26 @@ struct HtmlView::Data : View::Impl {
 
 namespace {
 
+// A text browser that asks its view before reading any resource.
+class Browser : public QTextBrowser {
+public:
+    Browser(HtmlView::Data* data, QWidget* parent) : QTextBrowser(parent), m_data(data) {}
+    QVariant loadResource(int type, const QUrl& name) override {
+        // An empty answer, not a null one: for a null one the document
+        // would read a local file itself.
+        if (!m_data->loadsResources)
+            return QVariant(QByteArray());
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    HtmlView::Data* m_data;
+};
+
 class HtmlWidget : public ViewWidget {
 public:
     explicit HtmlWidget(HtmlView::Data* data) : ViewWidget(data) {
-        data->browser = new QTextBrowser(this);
+        data->browser = new Browser(data, this);
         data->browser->setOpenLinks(false);
         data->browser->setOpenExternalLinks(false);
         data->browser->setFrameShape(QFrame::NoFrame);
@@ -138,6 +155,14 @@ void HtmlView::loadHTMLString(const std::string& html, const std::string& baseUr
         if (view->d()->delegate)
             view->d()->delegate->webViewDidFinishLoad(*view);
     });
+}
+
+void HtmlView::setLoadsResources(bool loads) {
+    d()->loadsResources = loads;
+}
+
+bool HtmlView::loadsResources() const {
+    return d()->loadsResources;
 }
 
 bool HtmlView::isLoading() const {

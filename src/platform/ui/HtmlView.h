@@ -50,6 +50,12 @@ public:
     // folder (when given), the documents folder and the resources.
     void loadHTMLString(const std::string& html, const std::string& baseUrl = {});
     bool isLoading() const;
+    // Whether the page may load the images and style sheets it names (from
+    // the documents folder, the resources or any local path). Pages made from
+    // text that came from the network switch it off: they show their text
+    // and links and read no file. On by default.
+    void setLoadsResources(bool loads);
+    bool loadsResources() const;
     std::string html() const;
     // The page's text as a rider reads it.
     std::string plainText() const;

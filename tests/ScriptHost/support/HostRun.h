@@ -2,6 +2,7 @@
 // the client does, and collects its log lines.
 #pragma once
 
+#include "Helper/ScriptHelper.h"
 #include "Helper/ScriptHostFunctions.h"
 #include "Script/ScriptEngine.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 struct HostRun {
+    // Scripts build their page on the page bridge, as in the client.
+    HostRun() { ScriptBridge::install(&ScriptHelper::getInstance()); }
     std::vector<std::string> lines() const {
         std::lock_guard lock(mutex);
         return log;
@@ -25,7 +28,10 @@ struct HostRun {
         auto engine = ScriptEngine::initScriptEngine(code, "C9", "U7", "rider");
         return engine->run(text);
     }
-    ~HostRun() { ScriptEngine::setOptions({}); }
+    ~HostRun() {
+        ScriptEngine::setOptions({});
+        ScriptBridge::install(nullptr);
+    }
 
     mutable std::mutex mutex;
     std::vector<std::string> log;
