@@ -406,8 +406,10 @@ int VariableList::findVisibleIn(const std::vector<int>& positions, std::string_v
 }
 
 int VariableList::findVisible(std::string_view name, std::string_view firstString, NameRef& ref) const {
-    if (name.empty() || variableItems.size() < g_indexedSize.load(std::memory_order_relaxed))
-        return findVisible(name, firstString);
+    // Whatever the list's length: a caller that keeps references looks the
+    // same names up again and again, which the index answers best.
+    if (name.empty())
+        return -1;
     // Items added since the last search are indexed first: a name the
     // reference knew as absent may have come meanwhile.
     indexNewItems();
