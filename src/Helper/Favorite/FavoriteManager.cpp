@@ -18,14 +18,20 @@ void FavoriteManager::getFavoriteList() {
     auto client = WebServiceClient::initWithDelegateView(this, m_currentView);
     if (!client)
         return;
-    client->startWithActionKeyAndParameters(
-        "getFavoriteList", {
-                               {"username", MyHelper::getUserId().value_or("")},
-                               {"password", MyHelper::getPassword(MyHelper::getUserPass()).value_or("")},
-                               {"pageIndex", "1"},
-                               {"pageSize", "10"},
-                               {"category", ""},
-                           });
+    // The token asks the server for its day; without it nothing is sent, as
+    // when the list request itself gets no answer.
+    auto token = MyHelper::getPassword(MyHelper::getUserPass());
+    if (!token) {
+        doWithError("");
+        return;
+    }
+    client->startWithActionKeyAndParameters("getFavoriteList", {
+                                                                   {"username", MyHelper::getUserId().value_or("")},
+                                                                   {"password", *token},
+                                                                   {"pageIndex", "1"},
+                                                                   {"pageSize", "10"},
+                                                                   {"category", ""},
+                                                               });
 }
 
 std::optional<FavoriteItem> FavoriteManager::getFavoriteItem(size_t index) const {
@@ -55,9 +61,11 @@ void FavoriteManager::removeFavorite(const std::string& code) {
     auto userId = MyHelper::getUserId().value_or("");
     auto password = MyHelper::getUserPass();
     platform::runWorker([userId, password, code] {
-        auto token = MyHelper::getPassword(password).value_or("");
-        auto fragment = WebServiceClient::runSoapActionParameters(
-            "DelFavorite", {{"username", userId}, {"password", token}, {"id", code}});
+        auto token = MyHelper::getPassword(password);
+        std::optional<std::string> fragment;
+        if (token)
+            fragment = WebServiceClient::runSoapActionParameters(
+                "DelFavorite", {{"username", userId}, {"password", *token}, {"id", code}});
         platform::performOnMain([fragment] { FavoriteManager::getInstance().favoriteRemoved(fragment); });
     });
 }
