@@ -50,11 +50,6 @@ public:
     SubDestinationQuery() : PlaceholderPage("地点查询") {}
 };
 
-// Favourites
-class SubFavoritySite : public PlaceholderPage {
-public:
-    SubFavoritySite() : PlaceholderPage("收藏夹") {}
-};
 // A page of the More list, laid over the whole root screen, with a navigation
 // bar whose "返回" takes it away again.
 class MoreCommandPage : public ViewController {

@@ -1,6 +1,6 @@
 #include "TabViews/TabFavoriteViewController.h"
 
-#include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubFavoritySite.h"
 #include "SubViews/SubFavorityShop.h"
 #include "TabViews/TabStrip.h"
 

@@ -87,16 +87,35 @@ bool SiteManager::addSiteItemIsSite(const std::string& name, bool isSite) {
 }
 
 bool SiteManager::delSiteItem(const std::string& name) {
-    auto found = std::find_if(m_siteArray.begin(), m_siteArray.end(), [&](const std::string& entry) {
+    removeAndSave(std::find_if(m_siteArray.begin(), m_siteArray.end(), [&](const std::string& entry) {
         return !entry.empty() && entry.substr(1) == name;
-    });
-    if (found != m_siteArray.end()) {
-        m_siteArray.erase(found);
-        MyHelper::showAlertMessage("成功", "删除成功。");
-    }
-    save();
-    tellDelegate();
+    }));
     return true;
+}
+
+bool SiteManager::delSiteItemIsSite(const std::string& name, bool isSite) {
+    removeAndSave(std::find(m_siteArray.begin(), m_siteArray.end(), entryFor(name, isSite)));
+    return true;
+}
+
+void SiteManager::removeAndSave(std::vector<std::string>::iterator found) {
+    if (found == m_siteArray.end()) {
+        save();
+        tellDelegate();
+        return;
+    }
+    const auto position = found - m_siteArray.begin();
+    std::string removed = *found;
+    m_siteArray.erase(found);
+    // An entry that the file still holds would come back at the next start:
+    // keep it in the list too, and say so.
+    if (!save()) {
+        m_siteArray.insert(m_siteArray.begin() + position, std::move(removed));
+        MyHelper::showAlertMessage("失败", "删除失败，无法保存收藏夹。");
+        return;
+    }
+    MyHelper::showAlertMessage("成功", "删除成功。");
+    tellDelegate();
 }
 
 std::optional<std::string> SiteManager::getSiteItem(size_t index) const {

@@ -34,6 +34,9 @@ public:
     bool addSiteItemIsSite(const std::string& name, bool isSite);
     // Removes the first entry with this name, whatever its kind; always true.
     bool delSiteItem(const std::string& name);
+    // Removes the entry of this kind and name, so that removing line "K1"
+    // keeps station "K1"; always true. The menus of the local list use it.
+    bool delSiteItemIsSite(const std::string& name, bool isSite);
 
     size_t getSiteCount() const { return m_siteArray.size(); }
     // The raw entry with its kind character, or none out of range.
@@ -50,6 +53,7 @@ private:
     static std::string entryFor(const std::string& name, bool isSite);
     bool save() const;
     void tellDelegate();
+    void removeAndSave(std::vector<std::string>::iterator found);
 
     std::vector<std::string> m_siteArray;
     SiteManagerDelegate* m_delegate{nullptr};

@@ -135,4 +135,34 @@ TEST_F(SiteManagerTest, AnEntryThatCannotBeSavedIsNotKept) {
     std::filesystem::remove_all(SiteManager::filePath());
 }
 
+// An entry removed from the list but not from the file would come back at the
+// next start: when the file cannot be written the entry stays, and the rider
+// is told.
+TEST_F(SiteManagerTest, AnEntryThatCannotBeRemovedFromTheFileStaysListed) {
+    auto& sites = SiteManager::getInstance();
+    sites.addSiteItemIsSite("K1", true);
+    sites.addSiteItemIsSite("K1", false);
+    driver.pressAlertButton("确定");
+    driver.pressAlertButton("确定");
+    CountingDelegate delegate;
+    sites.setDelegate(&delegate);
+    std::filesystem::remove(SiteManager::filePath());
+    std::filesystem::create_directories(SiteManager::filePath() + "/blocked");
+
+    EXPECT_TRUE(sites.delSiteItemIsSite("K1", false));
+    EXPECT_EQ(driver.alertTitles(), std::vector<std::string>{"失败"});
+    EXPECT_EQ(driver.alertMessages(), std::vector<std::string>{"删除失败，无法保存收藏夹。"});
+    driver.pressAlertButton("确定");
+    EXPECT_EQ(sites.getSiteCount(), 2u);
+    EXPECT_EQ(sites.getSiteItem(1), "0K1");
+    std::filesystem::remove_all(SiteManager::filePath());
+
+    // With the file writable again, the line goes and the station stays.
+    EXPECT_TRUE(sites.delSiteItemIsSite("K1", false));
+    EXPECT_EQ(driver.alertMessages(), std::vector<std::string>{"删除成功。"});
+    EXPECT_EQ(entriesOnDisk(), std::vector<std::string>{"1K1"});
+    EXPECT_EQ(delegate.changes, 1);
+    sites.setDelegate(nullptr);
+}
+
 } // namespace
