@@ -69,29 +69,7 @@ private:
     std::string m_title;
 };
 
-class SubMoreLogin : public MoreCommandPage {
-public:
-    SubMoreLogin() : MoreCommandPage("登录") {}
-};
-class SubMoreRegister : public MoreCommandPage {
-public:
-    SubMoreRegister() : MoreCommandPage("注册") {}
-};
-class SubMoreModify : public MoreCommandPage {
-public:
-    SubMoreModify() : MoreCommandPage("修改密码") {}
-};
 class SubMoreUserFeedback : public MoreCommandPage {
 public:
     SubMoreUserFeedback() : MoreCommandPage("用户意见反馈") {}
-};
-class SubMoreAbout : public MoreCommandPage {
-public:
-    SubMoreAbout() : MoreCommandPage("关于软件") {}
-    // Shows the version of the running application.
-    void resetVersion();
-    std::string versionText() const;
-
-private:
-    std::shared_ptr<platform::ui::Label> m_labelVersion;
 };

@@ -6,7 +6,11 @@
 #include "Helper/Favorite/FavoriteManager.h"
 #include "Helper/User/UserManager.h"
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubMoreAbout.h"
+#include "SubViews/SubMoreLogin.h"
+#include "SubViews/SubMoreModify.h"
 #include "SubViews/SubMoreQuery.h"
+#include "SubViews/SubMoreRegister.h"
 
 using namespace platform::ui;
 

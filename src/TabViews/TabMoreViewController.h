@@ -30,6 +30,10 @@ public:
     void userDidLogout();
 
     const std::vector<std::string>& titles() const { return m_arrayTitle; }
+    // The account pages, once a row has opened them.
+    SubMoreLogin* loginPage() const { return m_subMoreLogin.get(); }
+    SubMoreRegister* registerPage() const { return m_subMoreRegister.get(); }
+    SubMoreModify* modifyPage() const { return m_subMoreModify.get(); }
     platform::ui::TableView& table();
 
     int tableViewNumberOfRows(platform::ui::TableView&) override;
