@@ -93,5 +93,6 @@ std::vector<std::string> Tour::run() {
     tourChoiceSheets();
     tourLists();
     tourScriptPages();
+    tourAccounts();
     return m_files;
 }

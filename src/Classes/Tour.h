@@ -27,6 +27,8 @@ private:
     void tourLists();
     // The page of each kind of demo shop script (TourScriptPages.cpp).
     void tourScriptPages();
+    // Logging in, the favourites by category and the local list (TourAccounts.cpp).
+    void tourAccounts();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;

@@ -21,6 +21,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ScannerView.h"
 
+#include <filesystem>
+
 namespace {
 
 void dismissSheetsAndAlerts() {
@@ -66,9 +68,9 @@ void Tour::tourShops() {
 
     // The favourite shops of the demo account, logged in; the rider's own
     // options are put back afterwards.
-    const auto savedId = MyHelper::getUserId();
-    const auto savedName = MyHelper::getUserName();
-    const auto savedPass = MyHelper::getUserPass();
+    // The file as a whole: a value the rider never had cannot be set back empty.
+    const std::string optionsPath = platform::documentsDirectory() + "/options.plist";
+    const auto savedOptions = platform::readWholeFile(optionsPath);
     MyHelper::setUserId("demo");
     MyHelper::setUserName("demo");
     MyHelper::setUserPass("123456");
@@ -83,9 +85,11 @@ void Tour::tourShops() {
     shoot("23-favourite-shops");
     UserManager::getInstance().setLoginSucceeded(false);
     FavoriteManager::getInstance().userDidLogout();
-    MyHelper::setUserId(savedId.value_or(""));
-    MyHelper::setUserName(savedName.value_or(""));
-    MyHelper::setUserPass(savedPass.value_or(""));
+    std::error_code ec;
+    if (savedOptions)
+        platform::writeFileAtomically(optionsPath, *savedOptions, platform::FileAccess::OwnerOnly);
+    else
+        std::filesystem::remove(optionsPath, ec);
 
     // A station's QR code read from its printed picture: the station menu.
     auto picture = platform::httpSendBlocking({.method = "GET", .url = serverBase() + "/qrcodes/00S001010006.png"});

@@ -28,6 +28,7 @@ public:
     int currentIndex() const { return m_nIndex; }
     const std::vector<std::unique_ptr<SubFavorityShop>>& categoryPages() const { return m_tableArray; }
     SubFavoritySite* sitePage() const { return m_subSite.get(); }
+    platform::ui::Button* siteButton() const { return m_btnSite.get(); }
     const std::vector<std::shared_ptr<platform::ui::Button>>& categoryButtons() const { return m_categoryButtons; }
     std::shared_ptr<platform::ui::View> shownPage() const { return m_lastView; }
 
