@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 using namespace platform;
 using namespace platform::ui;
 
@@ -437,15 +439,30 @@ void ShowTableViewController::searchOnMap(const std::string& text) {
     view()->bringSubviewToFront(*_mapView);
     _mapView->removeAnnotations(_mapView->annotations());
     _mapView->removeOverlays();
+    // A geocoder that knows the point by its name alone may not match the
+    // name with its address: then the name is asked for once more.
+    const auto name = text.substr(0, text.find('('));
+    m_strSearchRetry = name != text ? name : std::string();
+    startMapSearch(text);
+}
+
+void ShowTableViewController::startMapSearch(const std::string& keyword) {
     // A search that cannot start leaves the map shown and empty.
-    if (!_search->poiSearchInCity(kSearchCity, text, 0))
-        logf("result list: the map search for {} did not start", text);
+    if (!_search->poiSearchInCity(kSearchCity, keyword, 0))
+        logf("result list: the map search for {} did not start", keyword);
 }
 
 void ShowTableViewController::mapSearchDidGetPoiResult(MapSearch&, const std::vector<PoiResultGroup>& groups,
                                                        int error) {
-    if (error != MapSearch::kErrorNone || groups.empty() || groups.front().places.empty() || !_mapView)
+    if (!_mapView)
         return;
+    const bool found = error == MapSearch::kErrorNone && !groups.empty() && !groups.front().places.empty();
+    const auto retry = std::exchange(m_strSearchRetry, std::string());
+    if (!found) {
+        if (error == MapSearch::kErrorNone && !retry.empty() && isMapShown())
+            startMapSearch(retry);
+        return;
+    }
     for (const auto& place : groups.front().places) {
         auto annotation = std::make_shared<PointAnnotation>();
         annotation->coordinate = place.coordinate;

@@ -133,6 +133,7 @@ private:
     void showLineChoice(int row);
     void openNested(const std::string& line);
     void searchOnMap(const std::string& text);
+    void startMapSearch(const std::string& keyword);
     void hideMap();
     void setListHidden(bool hidden);
 
@@ -152,6 +153,8 @@ private:
     std::unique_ptr<platform::ui::MapSearch> _search;
     std::shared_ptr<platform::ui::MapView> _mapView;
     std::shared_ptr<platform::ui::Button> m_btnMapBack;
+    // The point's name, asked for when its whole text finds no place.
+    std::string m_strSearchRetry;
 
     WebServiceRequests m_requests;
     std::shared_ptr<platform::ui::ActionSheet> m_sheet;
