@@ -42,9 +42,9 @@ protected:
     std::shared_ptr<platform::ui::View> loadView() override;
     // Called from loadView: the page adds its fields in order.
     virtual void addFields() = 0;
-    std::shared_ptr<platform::ui::TextField> addField(const std::string& caption, const std::string& placeholder,
-                                                      platform::ui::KeyboardType keyboard =
-                                                          platform::ui::KeyboardType::Default);
+    std::shared_ptr<platform::ui::TextField>
+    addField(const std::string& caption, const std::string& placeholder,
+             platform::ui::KeyboardType keyboard = platform::ui::KeyboardType::Default);
     std::shared_ptr<platform::ui::TextField> addSecureField(const std::string& caption,
                                                             const std::string& placeholder);
     // After a login or a registration: the More list offers "退出登录", the

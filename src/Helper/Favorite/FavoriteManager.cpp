@@ -25,13 +25,14 @@ void FavoriteManager::getFavoriteList() {
         doWithError("");
         return;
     }
-    client->startWithActionKeyAndParameters("getFavoriteList", {
-                                                                   {"username", MyHelper::getUserId().value_or("")},
-                                                                   {"password", *token},
-                                                                   {"pageIndex", "1"},
-                                                                   {"pageSize", "10"},
-                                                                   {"category", ""},
-                                                               });
+    client->startWithActionKeyAndParameters("getFavoriteList",
+                                            {
+                                                {"username", MyHelper::getUserId().value_or("")},
+                                                {"password", *token},
+                                                {"pageIndex", "1"},
+                                                {"pageSize", "10"},
+                                                {"category", ""},
+                                            });
 }
 
 std::optional<FavoriteItem> FavoriteManager::getFavoriteItem(size_t index) const {

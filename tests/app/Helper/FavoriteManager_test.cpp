@@ -94,8 +94,8 @@ std::string item(const std::string& title, const std::string& category) {
            std::to_string(title.size() % 9) + " 10:00:00</time><category>" + category + "</category></Table>";
 }
 
-const std::string kDay =
-    "<NewDataSet><Table><code>200</code><msg></msg><systemTime>1797034200000</systemTime></Table></NewDataSet>";
+const std::string kDay = "<NewDataSet><Table><code>200</code><msg></msg><systemTime>1797034200000</"
+                         "systemTime></Table></NewDataSet>";
 
 class FavoriteManagerTest : public testing::Test {
 protected:
@@ -147,12 +147,12 @@ protected:
 
 TEST_F(FavoriteManagerTest, RecordsAreWalkedToTheFirstWithoutATitleAndGroupedIntoRuns) {
     ASSERT_TRUE(fetch("<NewDataSet><Table><code>200</code><msg>成功</msg>" + item("甲", "A").substr(7) +
-                      item("乙", "A") + item("丙", "B") + item("丁", "A") +
-                      "<Table><code>x</code></Table>" + item("戊", "C") + "</NewDataSet>"));
+                      item("乙", "A") + item("丙", "B") + item("丁", "A") + "<Table><code>x</code></Table>" +
+                      item("戊", "C") + "</NewDataSet>"));
     auto body = canned.lastBody("getFavoriteList");
     EXPECT_NE(body.find("<username>U7</username>"), std::string::npos);
-    EXPECT_NE(body.find("<password>" + *MyHelper::Md5String(*MyHelper::Md5String(std::string("123456")) +
-                                                             "20799") +
+    EXPECT_NE(body.find("<password>" +
+                        *MyHelper::Md5String(*MyHelper::Md5String(std::string("123456")) + "20799") +
                         "</password>"),
               std::string::npos);
     EXPECT_NE(body.find("<pageIndex>1</pageIndex>"), std::string::npos);
@@ -185,7 +185,9 @@ TEST_F(FavoriteManagerTest, RefusalsChangeNothingAndFailuresOnlyTellTheTab) {
         int changes; // how often the tab is told
     };
     const Case cases[] = {
-        {"refused", "<NewDataSet><Table><code>999</code><msg>用户验证失败</msg><title>乙</title></Table></NewDataSet>", 0},
+        {"refused",
+         "<NewDataSet><Table><code>999</code><msg>用户验证失败</msg><title>乙</title></Table></NewDataSet>",
+         0},
         {"no msg", "<NewDataSet><Table><code>200</code><title>乙</title></Table></NewDataSet>", 0},
         {"not xml", "<NewDataSet><Table>", 0},
         {"server error", "HTTP 500", 0},

@@ -62,13 +62,12 @@ TEST_F(DayServerTest, TheDayRoundsHalfUpAndTheTokenIsTheMd5Pair) {
         std::optional<std::string> token;
     };
     const Case cases[] = {
-        {"1296034560000", "15000", kToken15000}, // 15000.4 days
-        {"1296043199999", "15000", kToken15000}, // just before the half day
-        {"1296043200000", "15001", kToken15001}, // 15000.5 exactly: up, never to the even day
-        {"1296052000000", "15001", kToken15001}, // 15000.6
+        {"1296034560000", "15000", kToken15000},  // 15000.4 days
+        {"1296043199999", "15000", kToken15000},  // just before the half day
+        {"1296043200000", "15001", kToken15001},  // 15000.5 exactly: up, never to the even day
+        {"1296052000000", "15001", kToken15001},  // 15000.6
         {"1797034200000", "20799", std::nullopt}, // only the day is checked here
-        {"", std::nullopt, std::nullopt},
-        {"soon", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},         {"soon", std::nullopt, std::nullopt},
         {"nan", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -126,9 +125,12 @@ protected:
 
     // The codes of the account's favourites as the server lists them.
     std::vector<std::string> favouriteCodes() {
-        auto fragment = WebServiceClient::runSoapActionParameters(
-            "getFavoriteList", {{"username", "U000001"}, {"password", kToken20798}, {"pageIndex", "1"},
-                                {"pageSize", "10"}, {"category", ""}});
+        auto fragment =
+            WebServiceClient::runSoapActionParameters("getFavoriteList", {{"username", "U000001"},
+                                                                          {"password", kToken20798},
+                                                                          {"pageIndex", "1"},
+                                                                          {"pageSize", "10"},
+                                                                          {"category", ""}});
         std::vector<std::string> codes;
         if (auto result = SoapResult::parse(fragment))
             for (auto* record : result->list("title"))

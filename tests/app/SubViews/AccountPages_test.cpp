@@ -158,8 +158,8 @@ TEST_F(AccountPagesTest, NoAnswerShowsTheNetworkAlertAndAMissingDaySendsNothing)
     launchOnMore();
     CannedBackEnd canned;
     setWebURLString(canned.url());
-    const std::string day =
-        "<NewDataSet><Table><code>200</code><msg></msg><systemTime>1797034200000</systemTime></Table></NewDataSet>";
+    const std::string day = "<NewDataSet><Table><code>200</code><msg></msg><systemTime>1797034200000</"
+                            "systemTime></Table></NewDataSet>";
     struct Case {
         const char* name;
         std::string dayAnswer;
@@ -168,7 +168,8 @@ TEST_F(AccountPagesTest, NoAnswerShowsTheNetworkAlertAndAMissingDaySendsNothing)
     };
     const Case cases[] = {
         {"no day", "HTTP 500", "HTTP 500", 0},
-        {"day without time", "<NewDataSet><Table><code>200</code><msg></msg></Table></NewDataSet>", "HTTP 500", 0},
+        {"day without time", "<NewDataSet><Table><code>200</code><msg></msg></Table></NewDataSet>",
+         "HTTP 500", 0},
         {"no answer to the login", day, "HTTP 500", 1},
         {"an answer without status", day, "<NewDataSet><Table><userid>U9</userid></Table></NewDataSet>", 1},
     };
@@ -188,6 +189,28 @@ TEST_F(AccountPagesTest, NoAnswerShowsTheNetworkAlertAndAMissingDaySendsNothing)
         driver.pressAlertButton("确定");
     }
     EXPECT_EQ(MyHelper::getUserName(), std::nullopt);
+}
+
+TEST_F(AccountPagesTest, ALoginAnswerWithAnEmptyIdKeepsTheStoredOne) {
+    launchOnMore();
+    const auto storedId = MyHelper::getUserId();
+    ASSERT_TRUE(storedId);
+    CannedBackEnd canned;
+    setWebURLString(canned.url());
+    canned.answer("getDateTime", "<NewDataSet><Table><code>200</code><msg></msg><systemTime>1797034200000"
+                                 "</systemTime></Table></NewDataSet>");
+    canned.answer(
+        "userLogin",
+        "<NewDataSet><Table><code>200</code><msg>登录成功</msg><userid></userid></Table></NewDataSet>");
+    canned.answer("getFavoriteList", "<NewDataSet><Table><code>200</code><msg></msg></Table></NewDataSet>");
+    logIn(openLogin(), "demo", "123456");
+    ASSERT_TRUE(driver.runUntil([&] { return more().titles()[0] == "退出登录"; }));
+    EXPECT_EQ(MyHelper::getUserId(), storedId);
+    EXPECT_EQ(MyHelper::getUserName(), "demo");
+    EXPECT_EQ(MyHelper::getUserPass(), "123456");
+    ASSERT_TRUE(driver.runUntil([&] { return canned.count("getFavoriteList") == 1; }));
+    EXPECT_NE(canned.lastBody("getFavoriteList").find("<username>" + *storedId + "</username>"),
+              std::string::npos);
 }
 
 TEST_F(AccountPagesTest, RegistrationChecksItsFieldsAndLogsTheNewRiderIn) {
@@ -264,8 +287,9 @@ TEST_F(AccountPagesTest, PasswordChangeSendsTheOldTokenAndTheNewDigestAndStaysOp
     driver.pressAlertButton("确定");
     auto change = server->lastRequest("userPasswordChange");
     ASSERT_TRUE(change);
-    EXPECT_EQ(change->parameters, (std::map<std::string, std::string>{
-                                      {"username", "demo"}, {"password", kDemoToken}, {"newPassword", kMd5Of654321}}));
+    EXPECT_EQ(change->parameters,
+              (std::map<std::string, std::string>{
+                  {"username", "demo"}, {"password", kDemoToken}, {"newPassword", kMd5Of654321}}));
     // Counted as logged in, but the More row keeps its text and the page stays.
     EXPECT_TRUE(UserManager::getInstance().isUserLogin());
     EXPECT_EQ(more().titles()[0], "登录");

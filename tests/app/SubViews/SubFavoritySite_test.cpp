@@ -74,12 +74,14 @@ TEST_F(SubFavoritySiteTest, RowsShowNameAndKindAndAnEmptyListSaysHowToRefresh) {
     // Each kind opens its own menu, titled with the name.
     ASSERT_TRUE(driver.tapRow(list(), 0));
     EXPECT_EQ(page().menu()->title(), "鼓楼");
-    EXPECT_EQ(driver.sheetButtons(), (std::vector<std::string>{"周边吃喝玩乐", "设为起点", "设为终点", "车辆位置",
-                                                               "站点查询", "从收藏夹删除", "取消"}));
+    EXPECT_EQ(driver.sheetButtons(),
+              (std::vector<std::string>{"周边吃喝玩乐", "设为起点", "设为终点", "车辆位置", "站点查询",
+                                        "从收藏夹删除", "取消"}));
     ASSERT_TRUE(driver.chooseSheetButton("取消"));
     ASSERT_TRUE(driver.tapRow(list(), 2));
     EXPECT_EQ(page().menu()->title(), "K1");
-    EXPECT_EQ(driver.sheetButtons(), (std::vector<std::string>{"车辆位置", "线路查询", "从收藏夹删除", "取消"}));
+    EXPECT_EQ(driver.sheetButtons(),
+              (std::vector<std::string>{"车辆位置", "线路查询", "从收藏夹删除", "取消"}));
     ASSERT_TRUE(driver.chooseSheetButton("取消"));
 
     // Removing line "K1" keeps station "K1", which comes first.
