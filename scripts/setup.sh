@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ make cmake pkg-config git ca-certificates
+  g++ libtsan2 make cmake pkg-config git ca-certificates
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libxml2-dev libplist-dev libzxing-dev
   libcpp-httplib-dev libsqlite3-dev libfmt-dev libmd-dev

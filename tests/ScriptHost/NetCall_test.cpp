@@ -3,8 +3,8 @@
 #include "Helper/ScriptHostConfig.h"
 #include "Impl/Network/NetCall.h"
 #include "Script/ScriptBridge.h"
-#include "support/HostRun.h"
 #include "platform/support/LocalHttpServer.h"
+#include "support/HostRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ Fields parseForm(const std::string& body) {
         std::string pair = body.substr(start, end - start);
         auto eq = pair.find('=');
         fields.emplace_back(httplib::detail::decode_url(pair.substr(0, eq), true),
-                            eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true));
+                            eq == std::string::npos ? ""
+                                                    : httplib::detail::decode_url(pair.substr(eq + 1), true));
         start = end + 1;
     }
     return fields;
@@ -35,23 +36,28 @@ Fields parseForm(const std::string& body) {
 class NetCallTest : public testing::Test {
 protected:
     void SetUp() override {
-        server.http().Post("/OnlineMethod/Default.aspx", [this](const httplib::Request& req, httplib::Response& res) {
-            int attempt = ++attempts;
-            {
-                std::lock_guard lock(mutex);
-                bodies.push_back(req.body);
-                contentType = req.get_header_value("Content-Type");
-            }
-            if (attempt <= failures) {
-                // Alternate the two kinds of unusable reply.
-                if (attempt % 2)
-                    res.status = 500, res.set_content("server error", "text/plain");
-                else
-                    res.set_content(std::string("\0\xff\xfe", 3), "text/plain");
-                return;
-            }
-            res.set_content(reply, "text/plain; charset=utf-8");
-        });
+        server.http().Post("/OnlineMethod/Default.aspx",
+                           [this](const httplib::Request& req, httplib::Response& res) {
+                               int attempt = ++attempts;
+                               std::string answer;
+                               int failing = 0;
+                               {
+                                   std::lock_guard lock(mutex);
+                                   bodies.push_back(req.body);
+                                   contentType = req.get_header_value("Content-Type");
+                                   answer = reply;
+                                   failing = failures;
+                               }
+                               if (attempt <= failing) {
+                                   // Alternate the two kinds of unusable reply.
+                                   if (attempt % 2)
+                                       res.status = 500, res.set_content("server error", "text/plain");
+                                   else
+                                       res.set_content(std::string("\0\xff\xfe", 3), "text/plain");
+                                   return;
+                               }
+                               res.set_content(answer, "text/plain; charset=utf-8");
+                           });
         server.start();
         ScriptHostConfig config;
         config.scriptServiceUrl = server.url("/OnlineMethod/Default.aspx");
@@ -68,13 +74,22 @@ protected:
         return result ? result->resultData.getVariableItemData2(0) : "<none>";
     }
 
-    LocalHttpServer server;
+    // What the service answers; set under the lock, since its handlers run
+    // on the server's threads.
+    void answer(int failing, std::string text = "OK") {
+        std::lock_guard lock(mutex);
+        failures = failing;
+        reply = std::move(text);
+    }
+
     std::atomic<int> attempts{0};
     int failures{0};
     std::string reply{"OK"};
     std::mutex mutex;
     std::vector<std::string> bodies;
     std::string contentType;
+    // Last, so that it stops (and its handlers end) before the fields they use go.
+    LocalHttpServer server;
 };
 
 TEST_F(NetCallTest, PostsTheFormFieldsInOrderWithEscapedValues) {
@@ -93,7 +108,8 @@ TEST_F(NetCallTest, PostsTheFormFieldsInOrderWithEscapedValues) {
     }
     std::lock_guard lock(mutex);
     ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(parseForm(bodies[0]), (Fields{{"userid", "U7"}, {"callerID", "C9"}, {"functionID", "getTime"}}));
+    EXPECT_EQ(parseForm(bodies[0]),
+              (Fields{{"userid", "U7"}, {"callerID", "C9"}, {"functionID", "getTime"}}));
     EXPECT_EQ(parseForm(bodies[1]), (Fields{{"userid", "U7"},
                                             {"callerID", "C9"},
                                             {"functionID", "echo"},
@@ -121,8 +137,7 @@ TEST(NetCallDecode, ZeroByteRepliesAndInvalidText) {
 }
 
 TEST_F(NetCallTest, SixFailuresThenSuccessTakeSevenAttempts) {
-    failures = 6;
-    reply = std::string("\0OK", 3);
+    answer(6, std::string("\0OK", 3));
     ParamerList args;
     args.addData2("getTime");
     EXPECT_EQ(call(args), "OK");
@@ -130,7 +145,7 @@ TEST_F(NetCallTest, SixFailuresThenSuccessTakeSevenAttempts) {
 }
 
 TEST_F(NetCallTest, SevenFailuresGiveTheEmptyTextAndTheNextCallStartsAfresh) {
-    failures = 7;
+    answer(7);
     NET_CALL handler;
     ParamerList args;
     args.addData2("getTime");
@@ -139,7 +154,7 @@ TEST_F(NetCallTest, SevenFailuresGiveTheEmptyTextAndTheNextCallStartsAfresh) {
     EXPECT_EQ(first->resultData.getVariableItemData2(0), "");
     EXPECT_EQ(attempts.load(), 7);
     // The count of attempts went back to 0: the next call may try 7 times again.
-    failures = 100;
+    answer(100);
     handler.call(handler.getFunctionId(), &args);
     EXPECT_EQ(attempts.load(), 14);
 }
@@ -162,7 +177,7 @@ TEST(NetCallUnreachable, NoServiceGivesTheEmptyText) {
 }
 
 TEST_F(NetCallTest, ScriptCallStatementReachesTheService) {
-    reply = "优惠码：AB12";
+    answer(0, "优惠码：AB12");
     HostRun host;
     auto report = host.run("sub main(ObjectArray args[10])\n"
                            "Object r\n"

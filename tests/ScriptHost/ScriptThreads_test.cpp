@@ -51,8 +51,6 @@ public:
         return std::find(seen.begin(), seen.end(), function) != seen.end();
     }
 
-    LocalHttpServer server;
-
 private:
     // A limit only so that a broken build fails instead of hanging; the
     // test waits for the event, never for the time.
@@ -63,6 +61,10 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> seen;
+
+public:
+    // Last, so that it stops before the fields its handlers use go.
+    LocalHttpServer server;
 };
 
 TEST(ScriptThreads, ButtonPressedWhileADeliveredScriptRunsFinishesWithoutDeadlock) {
