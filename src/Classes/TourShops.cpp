@@ -9,6 +9,7 @@
 #include "Helper/Shop/ShopManager.h"
 #include "Helper/User/UserManager.h"
 #include "Helper/WebService/WebURL.h"
+#include "ScriptEngine/Helper/ScriptHelper.h"
 #include "SubViews/SubFavorityShop.h"
 #include "SubViews/SubHomeHot.h"
 #include "TabViews/TabFavoriteViewController.h"
@@ -57,6 +58,21 @@ void Tour::tourShops() {
         settle(1.0);
         shoot("21-hot-wall-page-2");
         hot->showPage(0);
+        settle(0.5);
+
+        // A picture pressed: the shop's script is fetched and builds its page
+        // over the wall; back closes it again.
+        if (!hot->buttons().empty()) {
+            auto& page = ScriptHelper::getInstance();
+            hot->buttons().front()->sendAction();
+            platform::runLoopUntil([&] { return page.hasPage() && page.mainView()->isVisibleOnScreen(); }, 10.0);
+            settle(1.0); // labels lay out, pictures show
+            shoot("26-shop-page-from-wall");
+            dismissSheetsAndAlerts();
+            if (page.hasPage())
+                page.backAction();
+            settle(0.3);
+        }
     }
 
     // The shops around a station, as its menu's "周边吃喝玩乐" asks for them.
