@@ -7,7 +7,7 @@ PACKAGES=(
   g++ libtsan2 make cmake pkg-config git ca-certificates
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libxml2-dev libplist-dev libzxing-dev
-  libcpp-httplib-dev libsqlite3-dev libfmt-dev libmd-dev
+  libcpp-httplib-dev libsqlite3-dev libfmt-dev libmd-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qrencode
   lua5.4 bwbasic yabasic

@@ -4,6 +4,7 @@
 #include "ConnectionGuard.h"
 #include "Database.h"
 #include "MapService.h"
+#include "MapTiles.h"
 #include "RateLimiter.h"
 #include "ScriptService.h"
 #include "ServerClock.h"
@@ -47,6 +48,7 @@ struct DemoServer::Impl {
     std::thread thread;
     Database db;
     Transit transit;
+    MapTiles tiles;
     ServerClock clock;
     int port{-1};
     std::string error;
@@ -240,6 +242,26 @@ void DemoServer::Impl::routes() {
             placeSearchJson(ctx, request.get_param_value("city"), request.get_param_value("keyword"), page),
             "application/json; charset=utf-8");
     });
+    http.Get("/search", [this](const httplib::Request& request, httplib::Response& response) {
+        ServiceContext ctx = context(request);
+        std::map<std::string, std::string> parameters;
+        for (const auto& [key, value] : request.params)
+            parameters.emplace(key, value);
+        auto answer = geocodeSearch(ctx, parameters);
+        response.status = answer.status;
+        response.set_content(answer.json, "application/json; charset=utf-8");
+    });
+    http.Get(R"(/tiles/(\d{1,2})/(\d{1,7})/(\d{1,7})\.png)",
+             [this](const httplib::Request& request, httplib::Response& response) {
+                 auto png = tiles.tile(std::stoi(request.matches[1].str()), std::stoi(request.matches[2].str()),
+                                       std::stoi(request.matches[3].str()));
+                 if (!png) {
+                     response.status = 404;
+                     return;
+                 }
+                 response.set_header("Cache-Control", "max-age=86400");
+                 response.set_content(*png, "image/png");
+             });
     http.Get("/qrcodes", [this](const httplib::Request& request, httplib::Response& response) {
         ServiceContext ctx = context(request);
         response.set_content(qrCodePage(ctx), "text/html; charset=utf-8");
@@ -351,6 +373,7 @@ bool DemoServer::start() {
         return false;
     try {
         m->transit.load(m->db);
+        m->tiles.load(m->db, m->transit);
     } catch (const std::exception& e) {
         m->error = std::string("cannot load the line network: ") + e.what();
         return false;

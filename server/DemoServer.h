@@ -7,7 +7,9 @@
 //   POST /InteractService.asmx                 the interaction service (feedback)
 //   POST /OnlineMethod/Default.aspx            the script service (URL-encoded form, text reply)
 //   GET  /maps?hl=zh&mrt=loc&q=…               the web map page
-//   GET  /place/search?city=…&keyword=…&page=0 the place search of the map component (JSON)
+//   GET  /place/search?city=…&keyword=…&page=0 the older keyword place search (JSON)
+//   GET  /search?q=…&format=jsonv2&limit=N      the geocoder of the map view (JSON array)
+//   GET  /tiles/Z/X/Y.png                       map tiles of the city (XYZ, Web Mercator, 256 px)
 //   GET  /icons/NAME, /pics/NAME               weather icons and shop pictures
 //   GET  /qrcodes, /qrcodes/CODE.png           QR codes of some stations and every shop
 //                                              ("http://t.cn/q/" followed by the 12-character code)

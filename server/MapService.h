@@ -1,8 +1,11 @@
-// The map side of the demo back end: a keyword place search for the client's
-// map component (GET /place/search?city=…&keyword=…&page=0, JSON) and the web
-// map page that shop scripts open (GET /maps?hl=zh&mrt=loc&q=…, HTML).
+// The map side of the demo back end: the geocoding API that open map services
+// speak (GET /search?q=…&format=jsonv2&limit=N, a JSON array), the older
+// keyword place search (GET /place/search?city=…&keyword=…&page=0, JSON) and
+// the web map page that shop scripts open (GET /maps?hl=zh&mrt=loc&q=…, HTML).
+// The map tiles are in MapTiles.h.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,24 @@ std::vector<Place> searchPlaces(ServiceContext& context, const std::string& keyw
 // status 1 when the city is not the demo city.
 std::string placeSearchJson(ServiceContext& context, const std::string& city, const std::string& keyword,
                             int page);
+
+struct GeocodeAnswer {
+    int status{200};
+    std::string json; // an array of places, or {"error":{"code":…,"message":…}}
+};
+
+// The geocoder over the city's places, stations (by name and second name),
+// charge points and shops. Parameters as open geocoders take them:
+//   q        the free-form query; "鼓楼, 银川" searches 鼓楼 in the city 银川
+//            (another city finds nothing). Required.
+//   format   "jsonv2" (default) or "json" (which says "class" for "category").
+//   limit    1…50, default 10.
+//   viewbox  "west,north,east,south" in degrees; with bounded=1 only places inside.
+//   city     a city name; places only when it is this city.
+// Each place: place_id, lat and lon (text, as open geocoders send them),
+// display_name ("name, address, city"), name, category, type, addresstype,
+// importance and boundingbox.
+GeocodeAnswer geocodeSearch(ServiceContext& context, const std::map<std::string, std::string>& parameters);
 
 std::string mapPageHtml(ServiceContext& context, const std::string& query);
 
