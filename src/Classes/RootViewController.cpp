@@ -66,6 +66,7 @@ void RootViewController::viewDidLoad() {
     // The map component needs its access key before any page shows a map.
     if (!MapManager::shared().start(AppConfig::shared().mapAccessKey))
         log("manager start failed!");
+    MapManager::shared().useServices(AppConfig::shared().mapTiles, AppConfig::shared().mapSearch);
     // The weather text lies over the background picture, not on a box of its own.
     m_labelWeather->setBackgroundColor(Color::clear());
     // The shared managers show their progress overlays over the whole root view.

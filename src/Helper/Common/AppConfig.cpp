@@ -62,6 +62,10 @@ void AppConfig::readIni(const std::string& text) {
             webMapHost = value;
         else if (key == "map.key")
             mapAccessKey = value;
+        else if (key == "map.tiles")
+            mapTiles = value;
+        else if (key == "map.search")
+            mapSearch = value;
         else if (key == "code.url_prefix")
             codeUrlPrefix = value;
         else if (key == "limits.answer_bytes")
@@ -80,6 +84,8 @@ void AppConfig::useServer(const std::string& baseUrl) {
     interactUrl = base + "/InteractService.asmx";
     scriptServiceUrl = base + "/OnlineMethod/Default.aspx";
     webMapHost = base;
+    mapTiles = base + "/tiles/{z}/{x}/{y}.png";
+    mapSearch = base + "/search";
 }
 
 AppConfig& AppConfig::shared() {

@@ -8,6 +8,9 @@
 //   official = http://127.0.0.1:8080/service.asmx
 //   backup = http://127.0.0.1:8080/TrafficService.asmx
 //   namespace = http://tansu.example.cn/
+//   [map]
+//   tiles = http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png  ; the map's raster tiles
+//   search = http://127.0.0.1:8080/search                ; the geocoder of the place search
 //   [limits]
 //   answer_bytes = 4194304      ; the longest SOAP answer read
 //   picture_bytes = 8388608     ; the largest picture downloaded
@@ -24,6 +27,8 @@ struct AppConfig {
     std::string scriptServiceUrl{"http://127.0.0.1:8080/OnlineMethod/Default.aspx"};
     std::string webMapHost{"http://127.0.0.1:8080"};
     std::string mapAccessKey{"5A3B8C9D0E1F2A3B4C5D6E7F8091A2B3C4D5E6F7"}; // 40 upper-case hex
+    std::string mapTiles{"http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png"};
+    std::string mapSearch{"http://127.0.0.1:8080/search"};
     std::string codeUrlPrefix{"http://t.cn/q/"};                          // 14 characters
     // Longer answers fail as requests; a value that is not a positive number is ignored.
     size_t answerBodyLimit{4u << 20};

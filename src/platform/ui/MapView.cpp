@@ -3,19 +3,24 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TileCache.h"
 #include "platform/ui/ViewPrivate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace platform::ui {
 
@@ -145,9 +150,12 @@ std::string PinAnnotationView::displayedText() const {
 
 struct MapView::Data : View::Impl {
     MapViewDelegate* delegate{nullptr};
-    CoordinateRegion region{{30.67, 104.06}, {0.15, 0.15}};
+    // What the view shows: its centre and a zoom level, fractional between
+    // the tiles' own levels.
+    Coordinate center{30.67, 104.06};
+    double zoom{10};
     bool showsUser{false};
-    Coordinate user{30.67, 104.06};
+    std::optional<Coordinate> user;
     struct Pin {
         std::shared_ptr<PointAnnotation> annotation;
         std::shared_ptr<PinAnnotationView> view;
@@ -155,10 +163,50 @@ struct MapView::Data : View::Impl {
     std::vector<Pin> pins;
     std::shared_ptr<PointAnnotation> selected;
     std::shared_ptr<View> callout;
+    int tileObserver{0};
     ViewWidget* makeWidget() override;
+
+    Size viewSize() const {
+        auto f = owner->frame();
+        return {f.width > 0 ? f.width : tilemath::kTileSize, f.height > 0 ? f.height : tilemath::kTileSize};
+    }
+    // The view's top-left corner in world pixels at a zoom.
+    Point topLeft(double atZoom) const {
+        const auto size = viewSize();
+        const double scale = std::exp2(zoom - atZoom);
+        const auto c = tilemath::project(center, atZoom);
+        return {c.x - size.width / 2 / scale, c.y - size.height / 2 / scale};
+    }
 };
 
 namespace {
+
+const QColor kBackground{238, 235, 228};
+
+// The zoom at which a region just fits a view: the whole span shows, along
+// the tighter of the two axes.
+double zoomToFit(const CoordinateRegion& region, Size size) {
+    const auto& s = region.span;
+    const double zoomLon = std::log2(size.width * 360.0 / (tilemath::kTileSize * s.longitudeDelta));
+    const auto north = tilemath::project({region.center.latitude + s.latitudeDelta / 2, 0}, 0);
+    const auto south = tilemath::project({region.center.latitude - s.latitudeDelta / 2, 0}, 0);
+    const double height = south.y - north.y;
+    const double zoomLat = height > 0 ? std::log2(size.height / height) : zoomLon;
+    double zoom = std::min(zoomLon, zoomLat);
+    // A span read back from region() comes back a hair off its level (the
+    // projection stretches north and south of the centre unevenly): a level
+    // that close is the level itself, so tiles stay at their own size.
+    if (std::abs(zoom - std::round(zoom)) < 1e-4)
+        zoom = std::round(zoom);
+    return std::clamp(zoom, double(tilemath::kMinZoom), double(tilemath::kMaxZoom));
+}
+
+CoordinateRegion regionAt(Coordinate center, double zoom, Size size) {
+    const auto c = tilemath::project(center, zoom);
+    const auto north = tilemath::unproject({c.x, c.y - size.height / 2}, zoom);
+    const auto south = tilemath::unproject({c.x, c.y + size.height / 2}, zoom);
+    return {center, {north.latitude - south.latitude, size.width / tilemath::worldSize(zoom) * 360.0}};
+}
 
 class MapWidget : public ViewWidget {
 public:
@@ -171,75 +219,58 @@ protected:
         auto* d = data();
         if (!d)
             return;
-        auto* map = static_cast<MapView*>(d->owner);
         const double w = width();
         const double h = height();
-        painter.fillRect(QRectF(0, 0, w, h), QColor(242, 239, 233));
-        const auto& r = d->region;
-        const double west = r.center.longitude - r.span.longitudeDelta / 2;
-        const double north = r.center.latitude + r.span.latitudeDelta / 2;
-        const double east = west + r.span.longitudeDelta;
-        const double south = north - r.span.latitudeDelta;
-        if (r.span.latitudeDelta <= 0 || r.span.longitudeDelta <= 0)
-            return;
-        // City blocks every 0.005 degrees, parks in some of them, main roads
-        // every fourth street, and a river across the plan.
-        const double step = r.span.longitudeDelta > 0.5 ? 0.05 : 0.005;
-        const long i0 = static_cast<long>(std::floor(west / step));
-        const long i1 = static_cast<long>(std::ceil(east / step));
-        const long j0 = static_cast<long>(std::floor(south / step));
-        const long j1 = static_cast<long>(std::ceil(north / step));
-        if ((i1 - i0) * (j1 - j0) > 40000)
-            return;
-        for (long i = i0; i < i1; ++i) {
-            for (long j = j0; j < j1; ++j) {
-                if (((i * 7919 + j * 104729) & 15) != 3)
-                    continue;
-                auto a = map->convertCoordinateToPoint({(j + 1) * step, i * step});
-                auto b = map->convertCoordinateToPoint({j * step, (i + 1) * step});
-                painter.fillRect(QRectF(a.x + 3, a.y + 3, b.x - a.x - 6, b.y - a.y - 6),
-                                 QColor(200, 230, 190));
-            }
-        }
-        for (long i = i0; i <= i1; ++i) {
-            const bool main = i % 4 == 0;
-            QPen pen(main ? QColor(250, 220, 120) : QColor(255, 255, 255));
-            pen.setWidthF(main ? 5 : 2.5);
-            painter.setPen(pen);
-            const double x = map->convertCoordinateToPoint({0, i * step}).x;
-            painter.drawLine(QPointF(x, 0), QPointF(x, h));
-        }
-        for (long j = j0; j <= j1; ++j) {
-            const bool main = j % 4 == 0;
-            QPen pen(main ? QColor(250, 220, 120) : QColor(255, 255, 255));
-            pen.setWidthF(main ? 5 : 2.5);
-            painter.setPen(pen);
-            const double y = map->convertCoordinateToPoint({j * step, 0}).y;
-            painter.drawLine(QPointF(0, y), QPointF(w, y));
-        }
-        QPainterPath river;
-        for (int px = 0; px <= static_cast<int>(w); px += 4) {
-            const double lon = west + (east - west) * px / w;
-            const double lat = std::floor(r.center.latitude / 0.1) * 0.1 + 0.03 + 0.01 * std::sin(lon * 120);
-            const double y = map->convertCoordinateToPoint({lat, lon}).y;
-            if (px == 0)
-                river.moveTo(px, y);
-            else
-                river.lineTo(px, y);
-        }
-        QPen water(QColor(150, 190, 235));
-        water.setWidthF(8);
-        painter.setPen(water);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(river);
-        if (d->showsUser) {
-            auto p = map->convertCoordinateToPoint(d->user);
+        painter.fillRect(QRectF(0, 0, w, h), kBackground);
+        paintTiles(painter, *d, w, h);
+        if (d->showsUser && d->user) {
+            auto p = static_cast<MapView*>(d->owner)->convertCoordinateToPoint(*d->user);
+            painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(40, 110, 230, 50));
             painter.drawEllipse(QPointF(p.x, p.y), 16, 16);
             painter.setPen(QPen(Qt::white, 2));
             painter.setBrush(QColor(40, 110, 230));
             painter.drawEllipse(QPointF(p.x, p.y), 6, 6);
+        }
+    }
+
+    static void paintTiles(QPainter& painter, const MapView::Data& d, double w, double h) {
+        auto& cache = TileCache::shared();
+        const int z = std::clamp(static_cast<int>(std::lround(d.zoom)), tilemath::kMinZoom, tilemath::kMaxZoom);
+        const double scale = std::exp2(d.zoom - z);
+        const double side = tilemath::kTileSize * scale;
+        const Point origin = d.topLeft(z);
+        const long long count = 1LL << z;
+        const long long x0 = static_cast<long long>(std::floor(origin.x / tilemath::kTileSize));
+        const long long y0 = std::max(0LL, static_cast<long long>(std::floor(origin.y / tilemath::kTileSize)));
+        const long long x1 = static_cast<long long>(std::floor((origin.x + w / scale) / tilemath::kTileSize));
+        const long long y1 =
+            std::min(count - 1, static_cast<long long>(std::floor((origin.y + h / scale) / tilemath::kTileSize)));
+        if (scale != 1.0)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (long long ty = y0; ty <= y1; ++ty) {
+            for (long long tx = x0; tx <= x1; ++tx) {
+                const TileKey key{z, static_cast<int>(((tx % count) + count) % count), static_cast<int>(ty)};
+                const QRectF target((tx * tilemath::kTileSize - origin.x) * scale,
+                                    (ty * tilemath::kTileSize - origin.y) * scale, side, side);
+                if (const QImage* image = cache.tile(key)) {
+                    painter.drawImage(target, *image);
+                    continue;
+                }
+                // While the tile loads, a coarser one already here stands in for it.
+                for (int up = 1; up <= 4 && z - up >= 0; ++up) {
+                    const TileKey parent{z - up, key.x >> up, key.y >> up};
+                    const QImage* coarse = cache.tileInMemory(parent);
+                    if (!coarse)
+                        continue;
+                    const double part = tilemath::kTileSize / double(1 << up);
+                    const QRectF source((key.x - (parent.x << up)) * part, (key.y - (parent.y << up)) * part, part,
+                                        part);
+                    painter.drawImage(target, *coarse, source);
+                    break;
+                }
+            }
         }
     }
 
@@ -258,11 +289,10 @@ protected:
             return;
         m_moved = true;
         auto* map = static_cast<MapView*>(d->owner);
-        auto region = d->region;
-        region.center.longitude -= delta.x() * region.span.longitudeDelta / std::max(1, width());
-        region.center.latitude += delta.y() * region.span.latitudeDelta / std::max(1, height());
+        const auto size = d->viewSize();
+        map->setCenterCoordinate(
+            map->convertPointToCoordinate({size.width / 2 - delta.x(), size.height / 2 - delta.y()}));
         m_press = event->position();
-        map->setRegion(region);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -273,6 +303,23 @@ protected:
         const QPointF p = event->position();
         if (!d->owner->performTap({p.x(), p.y()}, 1))
             static_cast<MapView*>(d->owner)->deselectAnnotation();
+    }
+
+    // The wheel zooms by whole levels, keeping the place under the pointer where it is.
+    void wheelEvent(QWheelEvent* event) override {
+        auto* d = data();
+        if (!d || event->angleDelta().y() == 0)
+            return;
+        auto* map = static_cast<MapView*>(d->owner);
+        const Point at{event->position().x(), event->position().y()};
+        const auto fixed = map->convertPointToCoordinate(at);
+        const double zoom = std::clamp(std::round(d->zoom) + (event->angleDelta().y() > 0 ? 1 : -1),
+                                       double(tilemath::kMinZoom), double(tilemath::kMaxZoom));
+        const auto size = d->viewSize();
+        const auto p = tilemath::project(fixed, zoom);
+        const auto center = tilemath::unproject({p.x - at.x + size.width / 2, p.y - at.y + size.height / 2}, zoom);
+        map->setRegion(regionAt(center, zoom, size));
+        event->accept();
     }
 
 private:
@@ -327,13 +374,29 @@ std::shared_ptr<MapView> MapView::create(Rect frame) {
 
 MapView::MapView(Rect frame) : View(std::make_unique<Data>(), frame) {
     setClipsToBounds(true);
-    d()->region = regionThatFits(d()->region);
+    d()->zoom = zoomToFit({d()->center, {0.15, 0.15}}, d()->viewSize());
+    Data* data = d();
+    d()->tileObserver = TileCache::shared().addObserver([data](TileKey key) {
+        // Only tiles of the level on show, or coarser ones standing in for it, change the picture.
+        if (key.z <= std::lround(data->zoom))
+            data->update();
+    });
 }
 
-MapView::~MapView() = default;
+MapView::~MapView() {
+    TileCache::shared().removeObserver(d()->tileObserver);
+}
 
 MapView::Data* MapView::d() const {
     return static_cast<Data*>(impl());
+}
+
+void MapView::setTileUrlTemplate(const std::string& urlTemplate) {
+    TileCache::shared().setUrlTemplate(urlTemplate);
+}
+
+std::string MapView::tileUrlTemplate() {
+    return TileCache::shared().urlTemplate();
 }
 
 void MapView::setDelegate(MapViewDelegate* delegate) {
@@ -341,14 +404,23 @@ void MapView::setDelegate(MapViewDelegate* delegate) {
 }
 
 CoordinateRegion MapView::region() const {
-    return d()->region;
+    return regionAt(d()->center, d()->zoom, d()->viewSize());
+}
+
+double MapView::zoomLevel() const {
+    return d()->zoom;
 }
 
 void MapView::setRegion(CoordinateRegion region, bool) {
-    if (region.span.latitudeDelta <= 0 || region.span.longitudeDelta <= 0)
+    const auto& s = region.span;
+    if (!(s.latitudeDelta > 0) || !(s.longitudeDelta > 0) || !std::isfinite(s.latitudeDelta) ||
+        !std::isfinite(s.longitudeDelta) || !std::isfinite(region.center.latitude) ||
+        !std::isfinite(region.center.longitude))
         return;
-    region.center.latitude = std::clamp(region.center.latitude, -85.0, 85.0);
-    d()->region = region;
+    region.center.latitude = std::clamp(region.center.latitude, -tilemath::kMaxLatitude, tilemath::kMaxLatitude);
+    region.center.longitude = std::remainder(region.center.longitude, 360.0);
+    d()->center = region.center;
+    d()->zoom = zoomToFit(region, d()->viewSize());
     placePins();
     d()->update();
     if (d()->delegate) {
@@ -358,20 +430,16 @@ void MapView::setRegion(CoordinateRegion region, bool) {
 }
 
 CoordinateRegion MapView::regionThatFits(CoordinateRegion region) const {
-    const auto f = frame();
-    if (f.width <= 0 || f.height <= 0)
+    if (!(region.span.latitudeDelta > 0) || !(region.span.longitudeDelta > 0))
         return region;
-    const double perPointLat = region.span.latitudeDelta / f.height;
-    const double perPointLon = region.span.longitudeDelta / f.width;
-    const double perPoint = std::max(perPointLat, perPointLon);
-    region.span = {perPoint * f.height, perPoint * f.width};
-    return region;
+    const auto size = d()->viewSize();
+    // A whole level, so that tiles show at their own size and stay sharp.
+    const double zoom = std::floor(zoomToFit(region, size) + 1e-9);
+    return regionAt(region.center, zoom, size);
 }
 
 void MapView::setCenterCoordinate(Coordinate center, bool animated) {
-    auto region = d()->region;
-    region.center = center;
-    setRegion(region, animated);
+    setRegion(regionAt(center, d()->zoom, d()->viewSize()), animated);
 }
 
 void MapView::setShowsUserLocation(bool shows) {
@@ -383,7 +451,7 @@ bool MapView::showsUserLocation() const {
     return d()->showsUser;
 }
 
-Coordinate MapView::userLocation() const {
+std::optional<Coordinate> MapView::userLocation() const {
     return d()->user;
 }
 
@@ -392,23 +460,20 @@ void MapView::setUserLocation(Coordinate location) {
     d()->update();
 }
 
+void MapView::clearUserLocation() {
+    d()->user.reset();
+    d()->update();
+}
+
 Point MapView::convertCoordinateToPoint(Coordinate c) const {
-    const auto& r = d()->region;
-    const auto f = frame();
-    const double west = r.center.longitude - r.span.longitudeDelta / 2;
-    const double north = r.center.latitude + r.span.latitudeDelta / 2;
-    return {(c.longitude - west) / r.span.longitudeDelta * f.width,
-            (north - c.latitude) / r.span.latitudeDelta * f.height};
+    const auto origin = d()->topLeft(d()->zoom);
+    const auto p = tilemath::project(c, d()->zoom);
+    return {p.x - origin.x, p.y - origin.y};
 }
 
 Coordinate MapView::convertPointToCoordinate(Point p) const {
-    const auto& r = d()->region;
-    const auto f = frame();
-    const double west = r.center.longitude - r.span.longitudeDelta / 2;
-    const double north = r.center.latitude + r.span.latitudeDelta / 2;
-    const double w = f.width > 0 ? f.width : 1;
-    const double h = f.height > 0 ? f.height : 1;
-    return {north - p.y / h * r.span.latitudeDelta, west + p.x / w * r.span.longitudeDelta};
+    const auto origin = d()->topLeft(d()->zoom);
+    return tilemath::unproject({origin.x + p.x, origin.y + p.y}, d()->zoom);
 }
 
 void MapView::addPinFor(const std::shared_ptr<PointAnnotation>& annotation) {
@@ -575,7 +640,51 @@ std::string& serviceAddress() {
     return url;
 }
 
+std::optional<double> degrees(const QJsonValue& value, double limit) {
+    double number = 0;
+    if (value.isDouble()) {
+        number = value.toDouble();
+    } else if (value.isString()) {
+        bool ok = false;
+        number = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(number) || std::abs(number) > limit)
+        return std::nullopt;
+    return number;
+}
+
 } // namespace
+
+std::optional<std::vector<Place>> parseGeocodingAnswer(const std::string& body) {
+    QJsonParseError error;
+    auto json = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error != QJsonParseError::NoError || !json.isArray())
+        return std::nullopt;
+    std::vector<Place> places;
+    for (const auto& item : json.array()) {
+        if (!item.isObject())
+            continue;
+        auto object = item.toObject();
+        auto latitude = degrees(object.value("lat"), 90);
+        auto longitude = degrees(object.value("lon"), 180);
+        if (!latitude || !longitude)
+            continue;
+        QString display = object.value("display_name").toString().trimmed();
+        QString name = object.value("name").toString().trimmed();
+        if (name.isEmpty()) {
+            // "鼓楼, 兴庆区解放街10号, 银川": the name comes first.
+            name = display.section(QRegularExpression("[,，]"), 0, 0).trimmed();
+        }
+        if (name.isEmpty())
+            continue;
+        places.push_back(Place{fromQString(name), fromQString(display), {*latitude, *longitude}});
+    }
+    return places;
+}
 
 struct MapSearch::Impl {
     MapSearch* owner{nullptr};
@@ -586,8 +695,6 @@ struct MapSearch::Impl {
 void MapSearch::setServiceUrl(const std::string& url) {
     std::lock_guard lock(serviceMutex());
     serviceAddress() = url;
-    while (!serviceAddress().empty() && serviceAddress().back() == '/')
-        serviceAddress().pop_back();
 }
 
 std::string MapSearch::serviceUrl() {
@@ -611,14 +718,18 @@ void MapSearch::setDelegate(MapSearchDelegate* delegate) {
 }
 
 bool MapSearch::poiSearchInCity(const std::string& city, const std::string& keyword, int pageIndex) {
-    const std::string base = serviceUrl();
-    if (base.empty() || keyword.empty())
+    const std::string address = serviceUrl();
+    if (address.empty() || keyword.empty())
         return false;
     if (m_impl->request)
         m_impl->request->detach();
+    const int page = std::clamp(pageIndex, 0, 4);
     HttpRequestSpec spec;
-    spec.url = base + "/place/search?city=" + urlEncode(city) + "&keyword=" + urlEncode(keyword) +
-               "&page=" + std::to_string(std::max(0, pageIndex));
+    // Open geocoders take the city as the last part of the free-form query.
+    spec.url = address + (address.find('?') == std::string::npos ? "?" : "&") +
+               "q=" + urlEncode(city.empty() ? keyword : keyword + ", " + city) +
+               "&format=jsonv2&limit=" + std::to_string(kPageSize * (page + 1)) + "&accept-language=zh";
+    spec.headers.emplace_back("Accept", "application/json");
     std::weak_ptr<Impl> weak = m_impl;
     auto report = [weak](const std::vector<PoiResultGroup>& groups, int error) {
         auto impl = weak.lock();
@@ -627,30 +738,17 @@ bool MapSearch::poiSearchInCity(const std::string& city, const std::string& keyw
         impl->delegate->mapSearchDidGetPoiResult(*impl->owner, groups, error);
     };
     HttpRequest::Callbacks callbacks;
-    callbacks.finished = [report](const HttpResponse& response) {
-        if (response.status != 200) {
-            report({}, kErrorNoAnswer);
-            return;
-        }
-        auto json = QJsonDocument::fromJson(QByteArray::fromStdString(response.body));
-        if (!json.isObject()) {
-            report({}, kErrorNoAnswer);
-            return;
-        }
-        auto root = json.object();
-        const int status = root.value("status").toInt(kErrorNoAnswer);
-        if (status != 0) {
-            report({}, status == kErrorUnknownCity ? kErrorUnknownCity : kErrorNoAnswer);
+    callbacks.finished = [report, page](const HttpResponse& response) {
+        auto places = response.status == 200 ? parseGeocodingAnswer(response.body) : std::nullopt;
+        if (!places) {
+            logf("place search: the geocoder answered {}: {}", response.status, response.body.substr(0, 200));
+            report({}, response.status >= 400 && response.status < 500 ? kErrorRefused : kErrorNoAnswer);
             return;
         }
         PoiResultGroup group;
-        for (const auto& item : root.value("results").toArray()) {
-            auto place = item.toObject();
-            group.places.push_back(
-                Place{fromQString(place.value("name").toString()),
-                      fromQString(place.value("address").toString()),
-                      {place.value("latitude").toDouble(), place.value("longitude").toDouble()}});
-        }
+        const std::size_t skip = static_cast<std::size_t>(page) * kPageSize;
+        if (places->size() > skip)
+            group.places.assign(places->begin() + static_cast<std::ptrdiff_t>(skip), places->end());
         report({group}, kErrorNone);
     };
     callbacks.failed = [report](const HttpResponse& response) {

@@ -1,41 +1,29 @@
-// A simple map: a region (centre and span in degrees) drawn as a plain street
-// plan, the user's location, point annotations shown as red or green pins
-// with a callout (title, subtitle and a right accessory), conversion between
-// view points and coordinates, and a keyword place search in a named city.
-// No map tiles: the plan is drawn from the coordinates alone.
+// The map view: a slippy map of raster tiles in the common web-map scheme
+// (XYZ, Web Mercator, 256 px) from the configured URL template, drawn at the
+// zoom that fits the region asked for; the rider pans by dragging and zooms
+// with the wheel. Missing tiles show a neutral background (or a coarser tile
+// already at hand) while they load. On top: the user's location when known,
+// point annotations shown as red or green pins with a callout (title,
+// subtitle and a right accessory), conversion between view points and
+// coordinates, and a keyword place search in a named city over a geocoder.
 //
+//   ui::MapView::setTileUrlTemplate("http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png"); // once, at start
 //   m_mapView = ui::MapView::create(ui::Rect { 0, 0, 310, 245 });
-//   m_mapView->setRegion(m_mapView->regionThatFits({ { 30.67, 104.06 }, { 0.15, 0.15 } }), false);
+//   m_mapView->setRegion(m_mapView->regionThatFits({ { 38.464, 106.218 }, { 0.06, 0.1 } }), false);
 //   m_mapView->setDelegate(this);
 //   m_mapView->addTapHandler(2, [this](ui::Point p) { nearbyAt(m_mapView->convertPointToCoordinate(p)); });
 #pragma once
 
+#include "platform/ui/TileMath.h"
 #include "platform/ui/View.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform::ui {
-
-struct Coordinate {
-    double latitude{0};
-    double longitude{0};
-    bool operator==(const Coordinate&) const = default;
-};
-
-struct CoordinateSpan {
-    double latitudeDelta{0};
-    double longitudeDelta{0};
-    bool operator==(const CoordinateSpan&) const = default;
-};
-
-struct CoordinateRegion {
-    Coordinate center;
-    CoordinateSpan span;
-    bool operator==(const CoordinateRegion&) const = default;
-};
 
 struct PointAnnotation {
     Coordinate coordinate;
@@ -96,21 +84,31 @@ public:
     explicit MapView(Rect frame = {});
     ~MapView() override;
 
+    // Where every map view fetches its tiles: "{z}", "{x}" and "{y}" stand for
+    // the tile's place; empty: no tiles, only the background.
+    static void setTileUrlTemplate(const std::string& urlTemplate);
+    static std::string tileUrlTemplate();
+
     void setDelegate(MapViewDelegate* delegate); // not owned
 
+    // What the view shows: the centre asked for, and the span of the whole view.
     CoordinateRegion region() const;
+    // Shows at least the region's span around its centre (the other axis
+    // shows more, as the view's shape asks). Empty or broken regions are ignored.
     void setRegion(CoordinateRegion region, bool animated = false);
-    // The region widened along one axis so that a degree spans the same
-    // number of points both ways.
+    // The region the view would show for this one at a whole zoom level (the
+    // deepest at which the span still fits), so tiles show at their own size.
     CoordinateRegion regionThatFits(CoordinateRegion region) const;
     void setCenterCoordinate(Coordinate center, bool animated = false);
+    // The zoom level on show, between the tiles' levels while not whole.
+    double zoomLevel() const;
 
     void setShowsUserLocation(bool shows);
     bool showsUserLocation() const;
-    // Where the rider is. There is no positioning hardware here: the
-    // location is set by the application or a test.
-    Coordinate userLocation() const;
+    // Where the rider is, when a position source has told; none draws no dot.
+    std::optional<Coordinate> userLocation() const;
     void setUserLocation(Coordinate location);
+    void clearUserLocation();
 
     void addAnnotation(std::shared_ptr<PointAnnotation> annotation);
     void addAnnotations(const std::vector<std::shared_ptr<PointAnnotation>>& annotations);
@@ -168,20 +166,25 @@ class MapSearch;
 class MapSearchDelegate {
 public:
     virtual ~MapSearchDelegate() = default;
-    // error 0 is success; 1 the city is unknown to the service; 2 no answer.
+    // error 0 is success (an empty group when nothing was found); otherwise
+    // one of MapSearch's error codes and no groups.
     virtual void mapSearchDidGetPoiResult(MapSearch&, const std::vector<PoiResultGroup>&, int) {}
 };
 
-// A keyword place search in a named city, answered by the place-search
-// service (GET <service>/place/search?city=&keyword=&page=, JSON).
+// A keyword place search in a named city, answered by a geocoder in the
+// form open map services use: GET <address>?q=<keyword>, <city>&format=jsonv2&limit=N,
+// a JSON array of places with "lat", "lon" and "display_name". Pages hold
+// kPageSize places.
 class MapSearch {
 public:
     static constexpr int kErrorNone = 0;
-    static constexpr int kErrorUnknownCity = 1;
-    static constexpr int kErrorNoAnswer = 2;
+    static constexpr int kErrorUnknownCity = 1; // not told apart by geocoders: their answer is empty
+    static constexpr int kErrorNoAnswer = 2;    // no answer, or one that is not a list of places
+    static constexpr int kErrorRefused = 3;     // the geocoder refused the query (an HTTP 4xx error)
+    static constexpr int kPageSize = 10;
 
-    // The service's base address, e.g. "http://127.0.0.1:8080"; set once by
-    // the application from its configuration.
+    // The geocoder's search address, e.g. "http://127.0.0.1:8080/search"; set
+    // once by the application from its configuration.
     static void setServiceUrl(const std::string& url);
     static std::string serviceUrl();
 
@@ -200,5 +203,11 @@ public:
 private:
     std::shared_ptr<Impl> m_impl;
 };
+
+// Reads a geocoder's answer: the places of a JSON array, each with "lat" and
+// "lon" (text or numbers) and a name ("name", else the first part of
+// "display_name"), skipping entries without a usable position or name; none
+// for anything but an array (an error object, a page of HTML, broken JSON).
+std::optional<std::vector<Place>> parseGeocodingAnswer(const std::string& body);
 
 } // namespace platform::ui
