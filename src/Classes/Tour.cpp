@@ -94,5 +94,6 @@ std::vector<std::string> Tour::run() {
     tourLists();
     tourScriptPages();
     tourAccounts();
+    tourPlaces();
     return m_files;
 }

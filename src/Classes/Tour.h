@@ -29,6 +29,8 @@ private:
     void tourScriptPages();
     // Logging in, the favourites by category and the local list (TourAccounts.cpp).
     void tourAccounts();
+    // The place search with its pins on the tiled map (TourPlaces.cpp).
+    void tourPlaces();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;

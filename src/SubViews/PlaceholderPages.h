@@ -44,12 +44,6 @@ public:
     SubHomeSystem() : PlaceholderPage("系统公告") {}
 };
 
-// Inquire
-class SubDestinationQuery : public PlaceholderPage {
-public:
-    SubDestinationQuery() : PlaceholderPage("地点查询") {}
-};
-
 // A page of the More list, laid over the whole root screen, with a navigation
 // bar whose "返回" takes it away again.
 class MoreCommandPage : public ViewController {

@@ -2,6 +2,7 @@
 
 #include "SubViews/PlaceholderPages.h"
 #include "Helper/Shop/ShopManager.h"
+#include "SubViews/SubDestinationQuery.h"
 #include "SubViews/SubInquireBike.h"
 #include "SubViews/SubInquireBusline.h"
 #include "SubViews/SubInquireCharge.h"
@@ -242,6 +243,9 @@ SubInquireBike* TabInquireViewController::subBike() {
 }
 SubInquireCharge* TabInquireViewController::subCharge() {
     return view(), m_subCharge.get();
+}
+SubDestinationQuery* TabInquireViewController::subDestination() {
+    return view(), m_subDestination.get();
 }
 Label& TabInquireViewController::distanceLabel() {
     return view(), *m_labelDistance;

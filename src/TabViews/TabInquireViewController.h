@@ -63,6 +63,7 @@ public:
     SubInquireIccard* subIccard();
     SubInquireBike* subBike();
     SubInquireCharge* subCharge();
+    SubDestinationQuery* subDestination(); // none until the place page was first shown
     platform::ui::Label& distanceLabel();
     platform::ui::Label& distanceCaption();
     int currentIndex() const { return m_nIndex; }

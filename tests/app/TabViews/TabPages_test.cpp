@@ -1,6 +1,7 @@
 #include "Helper/Favorite/FavoriteManager.h"
 #include "Helper/User/UserManager.h"
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubDestinationQuery.h"
 #include "SubViews/SubInquireBusline.h"
 #include "SubViews/SubInquireTransfer.h"
 #include "SubViews/SubHomeHot.h"
@@ -51,14 +52,15 @@ TEST_F(TabPagesTest, InquireMakesItsFirstThreePagesAtLoadAndTheRestOnFirstUse) {
     EXPECT_TRUE(inquire.subTransfer());
     EXPECT_TRUE(inquire.subBusline());
     EXPECT_EQ(inquire.subTransfer()->view()->frame(), TabInquireViewController::kLoadedPageFrame);
+    EXPECT_FALSE(inquire.subDestination());
     driver.drag(inquire.strip(), -200, 0);
     driver.advance(1.0);
     ASSERT_TRUE(driver.tapText("地点查询"));
     driver.advance(1.1);
     EXPECT_EQ(inquire.currentIndex(), 7);
-    EXPECT_TRUE(driver.findContaining("地点查询\n"));
-    EXPECT_EQ(driver.findContaining("地点查询\n")->superview()->frame(),
-              TabInquireViewController::kLaterPageFrame);
+    ASSERT_TRUE(inquire.subDestination());
+    EXPECT_TRUE(inquire.subDestination()->view()->isVisibleOnScreen());
+    EXPECT_EQ(inquire.subDestination()->view()->frame(), TabInquireViewController::kLaterPageFrame);
 }
 
 TEST_F(TabPagesTest, TheDistanceReadOutShowsOnlyWhileAPositionScreenIsOpen) {
