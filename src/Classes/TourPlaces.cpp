@@ -1,5 +1,5 @@
 // The tour's place search: the parks of the city as red pins on the tiled
-// map, then the stations near one park as green pins.
+// map, then, closer in, the stations around one park as green pins.
 #include "Classes/OrvelaAppDelegate.h"
 #include "Classes/RootViewController.h"
 #include "Classes/Tour.h"
@@ -8,8 +8,6 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/TileCache.h"
 #include "platform/ui/TextField.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -39,18 +37,18 @@ void Tour::tourPlaces() {
     settle(0.3);
     shoot("40-place-search-parks");
 
-    // The rider opens 中山公园's callout and asks for the stations near it.
-    auto annotations = map.annotations();
-    auto park = std::find_if(annotations.begin(), annotations.end(),
-                             [](const auto& a) { return a->title == "中山公园"; });
-    if (park == annotations.end())
-        return;
-    map.selectAnnotation(*park);
+    // Closer in, the rider double-taps the middle of 中山公园: the four stops
+    // at its corners are within 500 m and come as green pins.
+    const platform::ui::Coordinate park{38.4481, 106.23175};
+    map.setRegion(map.regionThatFits({park, {0.004, 0.008}}));
     const size_t before = map.annotations().size();
-    page.getNearStationQuery();
+    map.performTap(map.convertCoordinateToPoint(park), 2);
     platform::runLoopUntil([&] { return map.annotations().size() > before; }, 5.0);
     settle(0.6);
-    map.selectAnnotation(*park);
+    auto annotations = map.annotations();
+    if (annotations.size() > before)
+        map.selectAnnotation(annotations[before]);
+    waitForTiles();
     settle(0.3);
     shoot("41-place-stations-nearby");
 
