@@ -80,10 +80,12 @@ std::vector<GeoPlace> geocodePlaces(ServiceContext& context, const std::string& 
         "UNION ALL SELECT name, address, latitude, longitude, 'shop' FROM shop");
     std::vector<std::pair<int, GeoPlace>> ranked;
     for (const Row& row : rows) {
-        const int rank = row[0] == keyword                           ? 0
-                         : row[0].find(keyword) != std::string::npos ? 1
-                         : row[1].find(keyword) != std::string::npos ? 2
-                                                                     : -1;
+        // A charge point's text "name(address)" holds the name of its place.
+        const int rank = row[0] == keyword                                             ? 0
+                         : row[0].find(keyword) != std::string::npos                   ? 1
+                         : row[0].size() > 3 && keyword.find(row[0]) != std::string::npos ? 2
+                         : row[1].find(keyword) != std::string::npos                   ? 3
+                                                                                       : -1;
         if (rank < 0)
             continue;
         if (std::any_of(ranked.begin(), ranked.end(), [&](const auto& r) { return r.second.name == row[0]; }))

@@ -142,6 +142,8 @@ TEST_F(MapServiceTest, GeocoderAnswersLikeAnOpenGeocoder) {
         {"q=" + q("鼓楼, 成都") + "&format=jsonv2", 200, nullptr, "鼓楼"},
         {"q=" + q("鼓楼") + "&city=" + q("西安"), 200, nullptr, "鼓楼"},
         {"q=" + q("火车站东广场"), 200, "\"type\":\"bus_stop\"", nullptr},
+        // A charge point's text "name(address)" finds its place.
+        {"q=" + q("鼓楼营业厅(金凤区上海路90号)"), 200, "\"name\":\"鼓楼营业厅\"", nullptr},
         {"q=" + q("鼓楼") + "&format=json", 200, "\"class\":", "\"category\":"},
         {"q=" + q("没有这个地方") + "&format=jsonv2", 200, nullptr, "name"},
         {"format=jsonv2", 400, "\"error\":{\"code\":400", nullptr},
