@@ -45,9 +45,15 @@ void Tour::tourPlaces() {
     map.performTap(map.convertCoordinateToPoint(park), 2);
     platform::runLoopUntil([&] { return map.annotations().size() > before; }, 5.0);
     settle(0.6);
+    // The lowest of the new pins opens its callout, which then stays inside the map.
     auto annotations = map.annotations();
-    if (annotations.size() > before)
-        map.selectAnnotation(annotations[before]);
+    std::shared_ptr<platform::ui::PointAnnotation> lowest;
+    for (size_t i = before; i < annotations.size(); ++i) {
+        if (!lowest || annotations[i]->coordinate.latitude < lowest->coordinate.latitude)
+            lowest = annotations[i];
+    }
+    if (lowest)
+        map.selectAnnotation(lowest);
     waitForTiles();
     settle(0.3);
     shoot("41-place-stations-nearby");
