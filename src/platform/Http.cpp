@@ -141,7 +141,12 @@ HttpResponse readReply(QNetworkReply* reply, Transfer& transfer, const HttpReque
         return response;
     }
     QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() <= 0 || reply->error() == QNetworkReply::OperationCanceledError) {
+    // Errors below 100 are the connection's (closed early, reset, refused):
+    // a body cut short of its announced length arrives with a status but is
+    // not an answer. HTTP statuses of 400 and more are answers with a body.
+    const int networkError = static_cast<int>(reply->error());
+    if (!status.isValid() || status.toInt() <= 0 || reply->error() == QNetworkReply::OperationCanceledError
+        || (networkError > 0 && networkError < 100)) {
         response.errorText = reply->errorString().toStdString();
         return response;
     }

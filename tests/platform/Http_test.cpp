@@ -319,3 +319,82 @@ TEST_F(HttpTest, DetachedRequestCallsNothing)
     runLoopUntil([] { return false; }, 0.3);
     EXPECT_EQ(out.finished + out.failed, 0);
 }
+
+namespace {
+
+// A one-shot raw server: answers the first request with the given bytes and
+// closes the connection, as a server that dies mid-answer does.
+class RawAnswer {
+public:
+    explicit RawAnswer(std::string answer)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        listen(m_fd, 1);
+        m_thread = std::thread([this, answer = std::move(answer)] {
+            int client = accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(n));
+            }
+            send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(client);
+        });
+    }
+    ~RawAnswer()
+    {
+        shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        close(m_fd);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+private:
+    int m_fd { -1 };
+    int m_port { 0 };
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A body cut short of its announced length is a failed transfer, not an
+// answer: a half picture or half envelope must never pass for a whole one,
+// nor be written to the download file. A body that simply ends with the
+// connection (no length announced) is whole.
+TEST(HttpCutShortTest, AnAnswerEndingBeforeItsLengthFailsAndWritesNoFile)
+{
+    const std::string file = std::filesystem::temp_directory_path() / "tansu-cut-short.bin";
+    std::filesystem::remove(file);
+    {
+        RawAnswer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\n0123456789");
+        Outcome out;
+        auto request = startRequest({ .method = "GET", .url = server.url(), .downloadPath = file }, out);
+        ASSERT_TRUE(runLoopUntil([&] { return out.done(); }));
+        EXPECT_EQ(out.finished, 0);
+        EXPECT_EQ(out.failed, 1);
+        EXPECT_FALSE(out.response.errorText.empty());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    {
+        RawAnswer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nwhole body");
+        Outcome out;
+        auto request = startRequest({ .method = "GET", .url = server.url(), .downloadPath = file }, out);
+        ASSERT_TRUE(runLoopUntil([&] { return out.done(); }));
+        EXPECT_EQ(out.finished, 1);
+        EXPECT_EQ(out.response.body, "whole body");
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    std::filesystem::remove(file);
+}
