@@ -29,12 +29,24 @@ std::optional<std::string> cardKind(ServiceContext& context, const std::string& 
 
 Answer notices(ServiceContext& context, const SoapRequest& request, const char* feed, const char* titleField,
                const char* timeField, const char* contentField) {
-    auto rows = pageOf(
-        context.db.query("SELECT title, time, content FROM notice WHERE feed = ? ORDER BY time DESC", {feed}),
-        request, 10);
+    auto rows = pageOf(context.db.query("SELECT days_ago, clock, title, content FROM notice WHERE feed = ? "
+                                        "ORDER BY days_ago, clock DESC",
+                                        {feed}),
+                       request, 10);
     Answer answer = Answer::success(rows.empty() ? "暂无信息" : "成功");
-    for (const Row& row : rows)
-        answer.addItem().set(titleField, row[0]).set(timeField, row[1]).set(contentField, row[2]);
+    for (const Row& row : rows) {
+        const long long daysAgo = number(row[0], 1, 0, 100000);
+        const std::string day = formatCityTime(context.clock.nowMillis() - daysAgo * 86400000LL).substr(0, 10);
+        std::string content = row[3];
+        // Pictures in a notice come from this server, whatever its address.
+        static const std::string kServer = "{SERVER}";
+        std::size_t at = 0;
+        while ((at = content.find(kServer, at)) != std::string::npos) {
+            content.replace(at, kServer.size(), context.baseUrl);
+            at += context.baseUrl.size();
+        }
+        answer.addItem().set(titleField, row[2]).set(timeField, day + " " + row[1]).set(contentField, content);
+    }
     return answer;
 }
 

@@ -224,6 +224,26 @@ int main(int argc, char** argv)
         p.drawEllipse(QPointF(10, 10), 4.5, 4.5);
     });
 
+    save("nearby_arrow.png", 76, 128, [](QPainter& p) {
+        // An orange pointer down to the scan button, drawn in the upper part
+        // so it stays inside the nearby page as it moves.
+        QLinearGradient g(0, 0, 0, 92);
+        g.setColorAt(0, QColor(255, 186, 90));
+        g.setColorAt(1, QColor(235, 110, 20));
+        QPainterPath path;
+        path.moveTo(26, 4);
+        path.lineTo(50, 4);
+        path.lineTo(50, 52);
+        path.lineTo(70, 52);
+        path.lineTo(38, 90);
+        path.lineTo(6, 52);
+        path.lineTo(26, 52);
+        path.closeSubpath();
+        p.fillPath(path, g);
+        p.setPen(QPen(QColor(190, 80, 10), 2));
+        p.drawPath(path);
+    });
+
     save("script_background.png", 40, 40, [](QPainter& p) {
         p.fillRect(QRectF(0, 0, 40, 40), QColor(250, 246, 236));
         p.setPen(QPen(QColor(238, 228, 206), 1));

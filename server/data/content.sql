@@ -1,5 +1,5 @@
 -- Everything in the demo city that is not the line network: settings, weather,
--- charge points, IC cards, notices, shops, a demo account and the operator's
+-- charge points, IC cards, shops, a demo account and the operator's
 -- answered questions.
 BEGIN;
 INSERT INTO setting VALUES('city', '银川');
@@ -55,39 +55,6 @@ INSERT INTO consumer_record VALUES('31000002', '2026-12-10 07:50:44', '2', 1, '0
 INSERT INTO consumer_record VALUES('31000002', '2026-12-09 18:05:09', '101', 1, '0', 55, '0', '宁A·10103');
 INSERT INTO consumer_record VALUES('31000002', '2026-12-09 07:49:12', 'BRT1', 1, '0', 56, '0', '宁A·B1021');
 INSERT INTO consumer_record VALUES('31000003', '2026-12-10 12:10:40', '12', 0, '0.5', 0, '26.7', '宁A·12004');
-
-INSERT INTO notice VALUES('bus', '2026-12-10 16:00:00', '关于1路、5路临时改道的通告',
- '<p>因鼓楼街道路维修，自<b>2026年12月12日</b>起，1路、5路公交车双向临时绕行上海路，暂停“鼓楼北”站。</p><p>恢复时间另行通知，给您带来不便，敬请谅解。</p>');
-INSERT INTO notice VALUES('bus', '2026-12-08 09:30:00', 'BRT1线路冬季运营时间调整',
- '<p>自12月起，BRT1首班车时间调整为<b>06:00</b>，末班车时间调整为<b>22:30</b>，高峰时段发车间隔6分钟。</p>');
-INSERT INTO notice VALUES('bus', '2026-12-05 08:00:00', '游1、游2旅游专线冬季运营安排',
- '<p>冬季期间游1、游2每30分钟一班，运营时间为08:00至18:00。</p><p>西夏陵、镇北堡景区凭公交IC卡购票可享九折。</p>');
-INSERT INTO notice VALUES('bus', '2026-12-01 10:00:00', '新开K3快线的通告',
- '<p>K3快线自火车站西广场发车，经阅海湾、宝湖公园、体育馆，终点动物园，大站停靠。</p><p>票价2元，IC卡八折。</p>');
-INSERT INTO notice VALUES('bus', '2026-11-25 15:20:00', '西夏区环线增设站点',
- '<p>西夏区环线自11月28日起增设“第一中学”站，方便学生出行。</p>');
-INSERT INTO notice VALUES('bus', '2026-11-18 11:00:00', '雪天出行安全提示',
- '<p>雪天路滑，公交车将适当降低车速，请乘客提前出门，上下车注意安全。</p>');
-INSERT INTO notice VALUES('bus', '2026-11-10 09:00:00', '林场专线恢复运营',
- '<p>林场专线道路维修完毕，自11月12日起恢复运营，每30分钟一班。</p>');
-INSERT INTO notice VALUES('lost', '2026-12-10 19:20:00', '1路车上拾到黑色钱包一个',
- '<p>12月10日晚，1路公交车（宁A·01023）驾驶员在车上拾到黑色钱包一个，内有身份证及现金若干。</p><p>请失主携带有效证件到公交东门营业厅认领，电话 0951-5012345。</p>');
-INSERT INTO notice VALUES('lost', '2026-12-09 08:45:00', '寻找遗失的蓝色书包',
- '<p>本人于12月8日下午乘坐K1路时遗失蓝色书包一个，内有课本和学生证，有拾到者请联系 138-0951-0001，必有酬谢。</p>');
-INSERT INTO notice VALUES('lost', '2026-12-06 14:10:00', 'BRT1站台拾到手机一部',
- '<p>高铁站BRT1站台工作人员拾到白色手机一部，请失主到高铁站出发层服务台认领。</p>');
-INSERT INTO notice VALUES('lost', '2026-12-02 17:30:00', '101路拾到雨伞两把',
- '<p>101路环行公交车上拾到雨伞两把，现存放于鼓楼营业厅。</p>');
-INSERT INTO notice VALUES('lost', '2026-11-28 12:00:00', '寻找遗失的公交IC卡',
- '<p>卡号31000007的公交IC卡于11月27日遗失，卡内有月票，已挂失，拾到者请交至任一营业厅。</p>');
-INSERT INTO notice VALUES('system', '2026-12-11 07:00:00', 'Tansu 1.0 正式上线',
- '<p>欢迎使用Tansu城市公交客户端！</p><p>您可以查询车辆实时位置、换乘方案、线路和站点，还可以扫描站牌上的二维码。</p>');
-INSERT INTO notice VALUES('system', '2026-12-03 10:00:00', '服务器维护通知',
- '<p>12月13日凌晨02:00至04:00进行服务器维护，期间实时公交查询可能无法使用。</p>');
-INSERT INTO notice VALUES('system', '2026-11-30 09:00:00', '注册用户可收藏商家',
- '<p>登录后可以在商家页面点击收藏按钮，在“收藏夹”中随时查看。</p>');
-INSERT INTO notice VALUES('system', '2026-11-20 09:00:00', '隐私说明',
- '<p>本客户端仅在您查询附近站点时使用位置信息，不会保存您的行程记录。</p>');
 
 -- Shops of the picture wall, page by page. Codes from the scanner, the wall
 -- and the search are the same twelve characters.

@@ -27,8 +27,10 @@ CREATE TABLE IF NOT EXISTS consumer_record(card_id TEXT NOT NULL, time TEXT NOT 
     count INTEGER NOT NULL, amount TEXT NOT NULL, residual_count INTEGER NOT NULL, residual_amount TEXT NOT NULL,
     bus_number TEXT NOT NULL);
 
+-- A notice is dated by the server's clock: so many days ago, at a time of day.
+-- "{SERVER}" in its content stands for the server's own address.
 CREATE TABLE IF NOT EXISTS notice(feed TEXT NOT NULL CHECK(feed IN ('bus', 'lost', 'system')),
-    time TEXT NOT NULL, title TEXT NOT NULL, content TEXT NOT NULL);
+    days_ago INTEGER NOT NULL CHECK(days_ago >= 1), clock TEXT NOT NULL, title TEXT NOT NULL, content TEXT NOT NULL);
 
 CREATE TABLE IF NOT EXISTS shop(extr_code TEXT PRIMARY KEY CHECK(length(extr_code) = 12),
     name TEXT NOT NULL, category TEXT NOT NULL, page_name TEXT NOT NULL, sort INTEGER NOT NULL,

@@ -290,6 +290,29 @@ def write_pictures():
                 r, g, b = (int(v * 0.6) for v in (r, g, b))
             return (r, g, b, 255)
         png(os.path.join(pics, "shop%02d.png" % (i + 1)), 123, 112, pic)
+    write_notice_pictures(pics)
+
+
+def write_notice_pictures(pics):
+    """The detour sketch of the first traffic announcement: streets in grey,
+    the usual route in blue, the closed part crossed out, the detour in red."""
+    def detour(x, y):
+        road = (y in range(58, 72)) or (x in range(40, 52)) or (x in range(188, 200)) or (y in range(98, 110))
+        colour = (246, 244, 238, 255)
+        if road:
+            colour = (205, 205, 205, 255)
+        if y in range(62, 68) and (x < 90 or x > 150):
+            colour = (41, 128, 185, 255)
+        if y in range(62, 68) and 90 <= x <= 150 and (x // 6) % 2 == 0:
+            colour = (150, 150, 150, 255)
+        if (abs((x - 120) - (y - 65)) < 3 or abs((x - 120) + (y - 65)) < 3) and abs(y - 65) < 14:
+            colour = (200, 30, 30, 255)
+        on_detour = ((x in range(43, 49) and 65 <= y <= 104) or (x in range(191, 197) and 65 <= y <= 104)
+                     or (y in range(101, 107) and 43 <= x <= 197))
+        if on_detour:
+            colour = (214, 69, 65, 255)
+        return colour
+    png(os.path.join(pics, "notice_detour.png"), 240, 130, detour)
 
 
 if __name__ == "__main__":

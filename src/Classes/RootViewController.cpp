@@ -8,6 +8,7 @@
 #include "Helper/Common/MyHelper.h"
 #include "Helper/Favorite/FavoriteManager.h"
 #include "Helper/Favorite/SiteManager.h"
+#include "Helper/News/NewsManager.h"
 #include "Helper/Shop/ShopManager.h"
 #include "Helper/User/UserManager.h"
 #include "TabViews/TabFavoriteViewController.h"
@@ -75,6 +76,7 @@ void RootViewController::viewDidLoad() {
     FavoriteManager::getInstance().setM_currentView(root);
     ShopManager::getInstance().setM_currView(root);
     ChargeManager::getInstance().setM_currView(root);
+    NewsManager::getInstance().setM_currView(root);
     // Scripts that start other scripts go through the shop manager, as deliveries do.
     auto services = ScriptHostServices::get();
     services.goScript = [](const ScriptItem& item) { ShopManager::getInstance().goScript(item); };

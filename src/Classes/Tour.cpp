@@ -95,5 +95,6 @@ std::vector<std::string> Tour::run() {
     tourScriptPages();
     tourAccounts();
     tourPlaces();
+    tourNotices();
     return m_files;
 }

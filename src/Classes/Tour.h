@@ -31,6 +31,9 @@ private:
     void tourAccounts();
     // The place search with its pins on the tiled map (TourPlaces.cpp).
     void tourPlaces();
+    // The three notice lists, a notice, the nearby page, feedback and a
+    // question query (TourNotices.cpp).
+    void tourNotices();
 
     OrvelaAppDelegate& m_app;
     std::string m_directory;

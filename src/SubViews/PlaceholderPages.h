@@ -26,24 +26,6 @@ private:
     std::string m_title;
 };
 
-// Home
-class SubHomeNearby : public PlaceholderPage {
-public:
-    SubHomeNearby() : PlaceholderPage("周边") {}
-};
-class SubHomeBus : public PlaceholderPage {
-public:
-    SubHomeBus() : PlaceholderPage("交通公告") {}
-};
-class SubHomeLost : public PlaceholderPage {
-public:
-    SubHomeLost() : PlaceholderPage("失物招领") {}
-};
-class SubHomeSystem : public PlaceholderPage {
-public:
-    SubHomeSystem() : PlaceholderPage("系统公告") {}
-};
-
 // A page of the More list, laid over the whole root screen, with a navigation
 // bar whose "返回" takes it away again.
 class MoreCommandPage : public ViewController {
@@ -61,9 +43,4 @@ protected:
 
 private:
     std::string m_title;
-};
-
-class SubMoreUserFeedback : public MoreCommandPage {
-public:
-    SubMoreUserFeedback() : MoreCommandPage("用户意见反馈") {}
 };

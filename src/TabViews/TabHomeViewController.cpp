@@ -1,7 +1,11 @@
 #include "TabViews/TabHomeViewController.h"
 
 #include "SubViews/PlaceholderPages.h"
+#include "SubViews/SubHomeBus.h"
 #include "SubViews/SubHomeHot.h"
+#include "SubViews/SubHomeLost.h"
+#include "SubViews/SubHomeNearby.h"
+#include "SubViews/SubHomeSystem.h"
 #include "TabViews/TabStrip.h"
 
 using namespace platform::ui;

@@ -2,6 +2,7 @@
 
 #include "Classes/OrvelaAppDelegate.h"
 #include "Classes/RootViewController.h"
+#include "Classes/SubMoreUserFeedback.h"
 #include "Helper/Common/CommonHelper.h"
 #include "Helper/Favorite/FavoriteManager.h"
 #include "Helper/User/UserManager.h"

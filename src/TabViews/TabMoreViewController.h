@@ -34,6 +34,7 @@ public:
     SubMoreLogin* loginPage() const { return m_subMoreLogin.get(); }
     SubMoreRegister* registerPage() const { return m_subMoreRegister.get(); }
     SubMoreModify* modifyPage() const { return m_subMoreModify.get(); }
+    SubMoreUserFeedback* feedbackPage() const { return m_subMoreFeedBack.get(); }
     platform::ui::TableView& table();
 
     int tableViewNumberOfRows(platform::ui::TableView&) override;

@@ -8,6 +8,8 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
+
 WebServiceClient::WebServiceClient(WebServiceDelegate* delegate, std::shared_ptr<platform::ui::View> view,
                                    std::string url, int tag)
     : delegate(delegate), m_delegateLife(delegate ? delegate->lifeToken() : std::weak_ptr<const int>()),
@@ -164,6 +166,10 @@ std::optional<std::string> WebServiceClient::runSoapActionParameters(const std::
 void WebServiceRequests::add(const std::shared_ptr<WebServiceClient>& client) {
     std::erase_if(m_clients, [](const auto& request) { return request.expired(); });
     m_clients.push_back(client);
+}
+
+bool WebServiceRequests::pending() const {
+    return std::any_of(m_clients.begin(), m_clients.end(), [](const auto& request) { return !request.expired(); });
 }
 
 void WebServiceRequests::detachAll() {

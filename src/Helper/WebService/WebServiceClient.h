@@ -114,6 +114,8 @@ public:
     // Keeps the client (forgetting those that have already reported).
     void add(const std::shared_ptr<WebServiceClient>& client);
     void detachAll();
+    // Whether one of them has not reported yet.
+    bool pending() const;
 
 private:
     std::vector<std::weak_ptr<WebServiceClient>> m_clients;

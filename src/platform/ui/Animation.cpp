@@ -24,6 +24,8 @@ struct Change {
 struct Block {
     double duration{0.2};
     double delay{0};
+    double repeatCount{0};
+    bool autoreverses{false};
     AnimationCurve curve{AnimationCurve::EaseInOut};
     std::function<void(bool)> didStop;
     std::vector<Change> changes;
@@ -32,6 +34,8 @@ struct Block {
 struct Running {
     double start{0};
     double duration{0};
+    double legs{1}; // forward runs, and backward ones when it reverses
+    bool autoreverses{false};
     AnimationCurve curve{AnimationCurve::EaseInOut};
     std::function<void(bool)> didStop;
     std::vector<Change> changes;
@@ -119,11 +123,15 @@ void tick() {
         auto& r = it->second;
         if (now < r.start)
             continue;
-        const double t = r.duration <= 0 ? 1.0 : (now - r.start) / r.duration;
-        if (t >= 1.0) {
+        const double phase = r.duration <= 0 ? r.legs : (now - r.start) / r.duration;
+        if (phase >= r.legs) {
             finish(id, true);
             continue;
         }
+        const double leg = std::floor(phase);
+        double t = phase - leg;
+        if (r.autoreverses && static_cast<long long>(leg) % 2 == 1)
+            t = 1 - t;
         const double eased = ease(r.curve, t);
         for (auto& c : r.changes)
             apply(c, eased);
@@ -208,6 +216,16 @@ void View::setAnimationDelay(double seconds) {
         animator().open.back().delay = std::max(0.0, seconds);
 }
 
+void View::setAnimationRepeatCount(double count) {
+    if (!animator().open.empty())
+        animator().open.back().repeatCount = std::max(0.0, count);
+}
+
+void View::setAnimationRepeatAutoreverses(bool autoreverses) {
+    if (!animator().open.empty())
+        animator().open.back().autoreverses = autoreverses;
+}
+
 void View::setAnimationDidStop(std::function<void(bool)> fn) {
     if (!animator().open.empty())
         animator().open.back().didStop = std::move(fn);
@@ -227,6 +245,8 @@ void View::commitAnimations() {
     Running r;
     r.start = Clock::now() + block.delay;
     r.duration = block.duration;
+    r.autoreverses = block.autoreverses;
+    r.legs = std::max(1.0, block.repeatCount) * (block.autoreverses ? 2 : 1);
     r.curve = block.curve;
     r.didStop = std::move(block.didStop);
     r.changes = std::move(block.changes);

@@ -1,6 +1,7 @@
 #include "platform/ui/HtmlView.h"
 
 #include "platform/Paths.h"
+#include "platform/PictureCache.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemUrl.h"
 #include "platform/ui/ViewPrivate.h"
@@ -12,7 +13,11 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QImage>
 #include <QUrl>
+
+#include <map>
+#include <set>
 
 namespace platform::ui {
 
@@ -34,7 +39,14 @@ struct HtmlView::Data : View::Impl {
     int loadGeneration{0};
     std::vector<std::string> scripts;
     std::vector<std::string> followed;
+    QString markup;
+    bool restricted{false};
+    std::set<std::string> pictureOrigins;
+    std::map<std::string, QImage> remotePictures;
+    std::map<std::string, std::shared_ptr<PictureFetch>> fetches;
+    std::vector<std::string> loaded;
     ViewWidget* makeWidget() override;
+    QVariant loadResource(int type, const QUrl& name, const std::function<QVariant()>& standard);
 };
 
 namespace {
@@ -44,16 +56,19 @@ class Browser : public QTextBrowser {
 public:
     Browser(HtmlView::Data* data, QWidget* parent) : QTextBrowser(parent), m_data(data) {}
     QVariant loadResource(int type, const QUrl& name) override {
-        // An empty answer, not a null one: for a null one the document
-        // would read a local file itself.
-        if (!m_data->loadsResources)
-            return QVariant(QByteArray());
-        return QTextBrowser::loadResource(type, name);
+        return m_data->loadResource(type, name, [&] { return QTextBrowser::loadResource(type, name); });
     }
 
 private:
     HtmlView::Data* m_data;
 };
+
+// "http://host:port", with the scheme's own port when none is written.
+std::string originOf(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == "https" ? 443 : 80);
+    return fromQString(scheme + "://" + url.host().toLower() + ":" + QString::number(port));
+}
 
 class HtmlWidget : public ViewWidget {
 public:
@@ -87,6 +102,53 @@ UrlRequest makeRequest(const std::string& href, const std::string& base) {
 }
 
 } // namespace
+
+QVariant HtmlView::Data::loadResource(int type, const QUrl& name, const std::function<QVariant()>& standard) {
+    // A refusal is never a null answer: for a null one the document reads a
+    // local file itself, and for an image that does not decode the text
+    // engine opens the image's name as a file path. A refused picture is one
+    // transparent point.
+    static const QImage kNoPicture = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        return image;
+    }();
+    const QVariant refused =
+        type == QTextDocument::ImageResource ? QVariant(kNoPicture) : QVariant(QByteArray());
+    if (!loadsResources)
+        return refused;
+    if (!restricted) {
+        QVariant value = standard();
+        if (value.isValid())
+            loaded.push_back(fromQString(name.toString()));
+        return value;
+    }
+    const QString scheme = name.scheme().toLower();
+    if (type != QTextDocument::ImageResource || (scheme != "http" && scheme != "https") ||
+        !pictureOrigins.count(originOf(name)))
+        return refused;
+    const std::string url = fromQString(name.toString());
+    if (auto it = remotePictures.find(url); it != remotePictures.end()) {
+        loaded.push_back(url);
+        return it->second;
+    }
+    if (fetches.count(url))
+        return refused;
+    // The page shows without the picture now and again once it has arrived.
+    std::weak_ptr<View> weak = owner ? owner->weak_from_this() : std::weak_ptr<View>();
+    fetches[url] = fetchPicture(url, [weak, url](const std::string& path) {
+        auto view = std::static_pointer_cast<HtmlView>(weak.lock());
+        if (!view || path.empty())
+            return;
+        QImage image(toQString(path));
+        if (image.isNull())
+            return;
+        auto* data = view->d();
+        data->remotePictures[url] = image;
+        data->browser->setHtml(data->markup);
+    });
+    return {};
+}
 
 ViewWidget* HtmlView::Data::makeWidget() {
     auto* widget = new HtmlWidget(this);
@@ -128,6 +190,10 @@ void HtmlView::loadHTMLString(const std::string& html, const std::string& baseUr
     data->html = html;
     data->base = baseUrl;
     data->loading = true;
+    data->loaded.clear();
+    for (auto& [url, fetch] : data->fetches)
+        fetch->detach();
+    data->fetches.clear();
     QStringList paths;
     if (!baseUrl.empty()) {
         QUrl base(toQString(baseUrl));
@@ -141,6 +207,7 @@ void HtmlView::loadHTMLString(const std::string& html, const std::string& baseUr
     static const QRegularExpression bolder("font-weight\\s*:\\s*bolder",
                                            QRegularExpression::CaseInsensitiveOption);
     markup.replace(bolder, "font-weight:bold");
+    data->markup = markup;
     data->browser->setHtml(markup);
     if (data->delegate)
         data->delegate->webViewDidStartLoad(*this);
@@ -163,6 +230,27 @@ void HtmlView::setLoadsResources(bool loads) {
 
 bool HtmlView::loadsResources() const {
     return d()->loadsResources;
+}
+
+void HtmlView::restrictResources(std::vector<std::string> remotePictureOrigins) {
+    auto* data = d();
+    data->restricted = true;
+    data->pictureOrigins.clear();
+    for (auto& origin : remotePictureOrigins) {
+        QUrl url(toQString(origin));
+        const QString scheme = url.scheme().toLower();
+        if ((scheme == "http" || scheme == "https") && !url.host().isEmpty())
+            data->pictureOrigins.insert(originOf(url));
+    }
+    data->browser->setSearchPaths({});
+}
+
+bool HtmlView::resourcesRestricted() const {
+    return d()->restricted;
+}
+
+std::vector<std::string> HtmlView::loadedResources() const {
+    return d()->loaded;
 }
 
 bool HtmlView::isLoading() const {

@@ -1,6 +1,9 @@
 // A view that shows an HTML string (links, <br />, bold spans, &nbsp;,
 // images from the documents folder), reports when loading has finished and
 // its fitted content height, and asks its delegate before following a link.
+// Markup from a server can be kept from the local disk: with
+// restrictResources() nothing local loads, and pictures load only over
+// http(s) from the origins given. No page ever runs a script.
 //
 //   m_webView = ui::HtmlView::create(ui::Rect { 0, 40, 320, 360 });
 //   m_webView->setDelegate(this);
@@ -61,6 +64,14 @@ public:
     std::string plainText() const;
     // The link targets in the page, in order.
     std::vector<std::string> links() const;
+    // From now on the page loads nothing from the local disk (no file:,
+    // relative or resource addresses, no style sheets) and fetches pictures
+    // only over http(s) from these origins ("http://host:port"); a fetched
+    // picture shows once it has arrived.
+    void restrictResources(std::vector<std::string> remotePictureOrigins);
+    bool resourcesRestricted() const;
+    // The addresses of the pictures and style sheets the page has loaded.
+    std::vector<std::string> loadedResources() const;
     // The height of the content laid out at the view's width.
     double contentHeight() const;
     double contentHeightForWidth(double width) const;

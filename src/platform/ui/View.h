@@ -104,6 +104,11 @@ public:
     static void setAnimationCurve(AnimationCurve curve);
     static void setAnimationDelay(double seconds);
     static void setAnimationDidStop(std::function<void(bool finished)> fn);
+    // Runs the changes this many times (0 or 1: once); with autoreverses each
+    // run goes there and back, every leg taking the duration. At the end the
+    // views show their new values.
+    static void setAnimationRepeatCount(double count);
+    static void setAnimationRepeatAutoreverses(bool autoreverses);
     static void commitAnimations();
     // What the screen shows now, mid-animation.
     double presentationAlpha() const;

@@ -38,7 +38,8 @@ TEST_F(TabPagesTest, HomeStartsOnHotAndSystemNoticesScrollTheStripToItsButton) {
     EXPECT_LE(home.strip().contentOffset().x, 402);
     EXPECT_GE(home.strip().contentOffset().x + 320, 402 + 96);
     EXPECT_EQ(home.shownPage()->frame(), (ui::Rect{5, 85, 310, 245}));
-    EXPECT_TRUE(driver.findContaining("系统公告\n"));
+    // The system notices of the demo back end.
+    EXPECT_TRUE(driver.runUntil([&] { return driver.findByText("Tansu 1.0 正式上线") != nullptr; }));
     // Pressing the selected button does nothing.
     ASSERT_TRUE(driver.tapText("系统公告"));
     EXPECT_EQ(home.currentIndex(), 5);
