@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ libtsan2 make cmake pkg-config git ca-certificates
-  qt6-base-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-multimedia-dev qt6-positioning-dev libgl-dev
   libxml2-dev libplist-dev libzxing-dev
   libcpp-httplib-dev libsqlite3-dev libfmt-dev libmd-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

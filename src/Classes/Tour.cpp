@@ -11,6 +11,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MapView.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/TextField.h"
 
@@ -33,6 +34,8 @@ void Tour::shoot(const std::string& name) {
 std::vector<std::string> Tour::run() {
     std::filesystem::create_directories(m_directory);
     auto& root = *m_app.rootViewController;
+    // The tour's maps show the demo city, never this machine's position.
+    platform::ui::MapView::setPositioningEnabled(false);
 
     // Start-up: a server is chosen, then the weather arrives.
     platform::runLoopUntil([] { return !WebURLString().empty(); }, 5.0);

@@ -6,6 +6,7 @@
 #include "platform/ui/TileCache.h"
 #include "platform/ui/ViewPrivate.h"
 
+#include <QGeoPositionInfoSource>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+
+#include <atomic>
 
 #include <algorithm>
 #include <cctype>
@@ -156,6 +159,9 @@ struct MapView::Data : View::Impl {
     double zoom{10};
     bool showsUser{false};
     std::optional<Coordinate> user;
+    // The system's position source while the rider's location is shown;
+    // none where the system offers no source.
+    std::unique_ptr<QGeoPositionInfoSource> positions;
     struct Pin {
         std::shared_ptr<PointAnnotation> annotation;
         std::shared_ptr<PinAnnotationView> view;
@@ -384,7 +390,43 @@ MapView::MapView(Rect frame) : View(std::make_unique<Data>(), frame) {
 }
 
 MapView::~MapView() {
+    d()->positions.reset();
     TileCache::shared().removeObserver(d()->tileObserver);
+}
+
+namespace {
+std::atomic<bool> g_positioningEnabled{true};
+std::mutex g_sourceMutex;
+std::string g_sourceName; // "" = the system's default source
+std::map<std::string, std::string> g_sourceParameters;
+
+QGeoPositionInfoSource* makePositionSource() {
+    std::lock_guard lock(g_sourceMutex);
+    if (g_sourceName.empty())
+        return QGeoPositionInfoSource::createDefaultSource(nullptr);
+    QVariantMap parameters;
+    for (const auto& [key, value] : g_sourceParameters)
+        parameters.insert(QString::fromStdString(key), QString::fromStdString(value));
+    return QGeoPositionInfoSource::createSource(QString::fromStdString(g_sourceName), parameters, nullptr);
+}
+} // namespace
+
+void MapView::setPositionSource(const std::string& name, const std::map<std::string, std::string>& parameters) {
+    std::lock_guard lock(g_sourceMutex);
+    g_sourceName = name;
+    g_sourceParameters = parameters;
+}
+
+void MapView::setPositioningEnabled(bool enabled) {
+    g_positioningEnabled = enabled;
+}
+
+bool MapView::isPositioningEnabled() {
+    return g_positioningEnabled;
+}
+
+bool MapView::hasPositionSource() const {
+    return d()->positions != nullptr;
 }
 
 MapView::Data* MapView::d() const {
@@ -443,8 +485,30 @@ void MapView::setCenterCoordinate(Coordinate center, bool animated) {
 }
 
 void MapView::setShowsUserLocation(bool shows) {
-    d()->showsUser = shows;
-    d()->update();
+    Data* data = d();
+    data->showsUser = shows;
+    if (!shows) {
+        data->positions.reset();
+    } else if (!data->positions && g_positioningEnabled) {
+        // The system's source (a location service, a GPS device); none means
+        // no dot and no message. Its errors only mean no position yet.
+        data->positions.reset(makePositionSource());
+        if (data->positions) {
+            QObject::connect(data->positions.get(), &QGeoPositionInfoSource::positionUpdated,
+                             data->positions.get(), [data](const QGeoPositionInfo& info) {
+                                 if (!info.isValid() || !info.coordinate().isValid())
+                                     return;
+                                 data->user = Coordinate{info.coordinate().latitude(), info.coordinate().longitude()};
+                                 data->update();
+                             });
+            QObject::connect(data->positions.get(), &QGeoPositionInfoSource::errorOccurred,
+                             data->positions.get(), [](QGeoPositionInfoSource::Error error) {
+                                 logf("position source: error {}", static_cast<int>(error));
+                             });
+            data->positions->startUpdates();
+        }
+    }
+    data->update();
 }
 
 bool MapView::showsUserLocation() const {

@@ -18,6 +18,7 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,8 +104,19 @@ public:
     // The zoom level on show, between the tiles' levels while not whole.
     double zoomLevel() const;
 
+    // Showing the rider's location starts the system's position source where
+    // there is one; without one there is no dot and no message.
     void setShowsUserLocation(bool shows);
     bool showsUserLocation() const;
+    // Whether maps use the system's position source (on by default; the test
+    // driver and the tour turn it off so their maps never depend on the machine).
+    static void setPositioningEnabled(bool enabled);
+    static bool isPositioningEnabled();
+    bool hasPositionSource() const;
+    // Which source later maps use: a Qt positioning plugin by name with its
+    // parameters (say "nmea" with "nmea.source" for a recorded GPS log), or
+    // "" for the system's default.
+    static void setPositionSource(const std::string& name, const std::map<std::string, std::string>& parameters = {});
     // Where the rider is, when a position source has told; none draws no dot.
     std::optional<Coordinate> userLocation() const;
     void setUserLocation(Coordinate location);

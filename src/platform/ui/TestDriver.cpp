@@ -78,6 +78,9 @@ TestDriver::TestDriver(bool manualClock) : m_manual(manualClock) {
     // A scanner under test reads the image files it is given, never a camera.
     m_cameraEnabled = ScannerView::isCameraEnabled();
     ScannerView::setCameraEnabled(false);
+    // Nor does a map follow this machine's position.
+    m_positioningEnabled = MapView::isPositioningEnabled();
+    MapView::setPositioningEnabled(false);
     // Timers of an earlier test's clock would wait for its time: start still.
     settleAnimations();
     if (manualClock) {
@@ -99,6 +102,7 @@ TestDriver::~TestDriver() {
     if (m_manual)
         Clock::setManual(false);
     ScannerView::setCameraEnabled(m_cameraEnabled);
+    MapView::setPositioningEnabled(m_positioningEnabled);
 }
 
 std::shared_ptr<View> TestDriver::root() const {

@@ -142,6 +142,7 @@ public:
 private:
     bool m_manual;
     bool m_cameraEnabled{true};
+    bool m_positioningEnabled{true};
 };
 
 } // namespace platform::ui

@@ -12,6 +12,8 @@
 #include <httplib.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -326,4 +328,56 @@ TEST(MapManagerTest, StartsOnlyWithAWellFormedKey) {
     EXPECT_FALSE(MapManager::start(std::string(39, 'A') + "a"));
     EXPECT_TRUE(MapManager::start("0123456789ABCDEF0123456789ABCDEF01234567"));
     EXPECT_TRUE(MapManager::isStarted());
+}
+
+namespace {
+
+// One NMEA sentence with its checksum, as a GPS receiver writes it.
+std::string nmeaSentence(const std::string& body) {
+    unsigned char sum = 0;
+    for (unsigned char c : body)
+        sum ^= c;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+} // namespace
+
+// The rider's dot comes from a real position source: Qt's NMEA plugin replays
+// a recorded GPS log (鼓楼 in the demo city, 38°27.858'N 106°13.080'E). Hiding
+// the location lets the source go; with positioning off no source starts.
+TEST(MapViewTest, TheRidersDotFollowsThePositionSource) {
+    TestDriver driver(false);
+    const std::string log = platform::documentsPath("rider.nmea");
+    {
+        std::ofstream out(log, std::ios::binary);
+        for (int second = 0; second < 30; ++second) {
+            char time[16];
+            std::snprintf(time, sizeof time, "0830%02d.00", second);
+            out << nmeaSentence(std::string("GPRMC,") + time + ",A,3827.858,N,10613.080,E,0.0,0.0,111226,,,A");
+        }
+    }
+    MapView::setPositionSource("nmea", {{"nmea.source", "file://" + log}});
+    MapView::setPositioningEnabled(true);
+
+    auto map = MapView::create({0, 0, 320, 245});
+    driver.root()->addSubview(map);
+    EXPECT_FALSE(map->userLocation());
+    map->setShowsUserLocation(true);
+    ASSERT_TRUE(map->hasPositionSource());
+    ASSERT_TRUE(driver.runUntil([&] { return map->userLocation().has_value(); }));
+    EXPECT_NEAR(map->userLocation()->latitude, 38.4643, 1e-4);
+    EXPECT_NEAR(map->userLocation()->longitude, 106.218, 1e-4);
+
+    map->setShowsUserLocation(false);
+    EXPECT_FALSE(map->hasPositionSource());
+
+    // Off (as in tests and the tour): nothing starts, nothing is drawn.
+    MapView::setPositioningEnabled(false);
+    auto still = MapView::create({0, 0, 320, 245});
+    still->setShowsUserLocation(true);
+    EXPECT_FALSE(still->hasPositionSource());
+    EXPECT_FALSE(still->userLocation());
+    MapView::setPositionSource("");
 }
