@@ -35,7 +35,7 @@ void Tour::tourPlaces() {
     settle(0.5);
     waitForTiles();
     settle(0.3);
-    shoot("40-place-search-parks");
+    shoot("47-place-search-parks");
 
     // Closer in, the rider double-taps the middle of 中山公园: the four stops
     // at its corners are within 500 m and come as green pins.
@@ -56,7 +56,7 @@ void Tour::tourPlaces() {
         map.selectAnnotation(lowest);
     waitForTiles();
     settle(0.3);
-    shoot("41-place-stations-nearby");
+    shoot("48-place-stations-nearby");
 
     page.btnSearchIconClick();
     settle(0.3);
