@@ -16,7 +16,9 @@ const char* const kRadioOn = "danxuan_click.png";
 const char* const kRadioOff = "danxuan_press.png";
 const char* const kNoAnswer = "获取问题信息失败，请重试。";
 
-std::shared_ptr<Label> caption(const std::string& text, Rect frame) {
+} // namespace
+
+std::shared_ptr<Label> feedbackCaption(const std::string& text, Rect frame) {
     auto label = Label::create(frame);
     label->setText(text);
     label->setFont(Font::systemFont(15));
@@ -24,7 +26,7 @@ std::shared_ptr<Label> caption(const std::string& text, Rect frame) {
     return label;
 }
 
-std::shared_ptr<TextField> field(Rect frame, const std::string& placeholder) {
+std::shared_ptr<TextField> feedbackField(Rect frame, const std::string& placeholder) {
     auto edit = TextField::create(frame);
     edit->setBorderStyle(BorderStyle::RoundedRect);
     edit->setPlaceholder(placeholder);
@@ -32,7 +34,18 @@ std::shared_ptr<TextField> field(Rect frame, const std::string& placeholder) {
     return edit;
 }
 
-} // namespace
+std::shared_ptr<View> feedbackPickerPanel(std::shared_ptr<platform::ui::PickerView>& picker,
+                                          std::function<void()> done) {
+    auto panel = View::create(Rect{0, 460 - 216, 320, 216});
+    panel->setBackgroundColor(Color::rgb(220, 224, 230));
+    auto button = Button::create(Rect{250, 4, 62, 28}, ButtonType::RoundedRect);
+    button->setTitle("完成");
+    button->setAction(std::move(done));
+    panel->addSubview(button);
+    picker = platform::ui::PickerView::create(Rect{0, 36, 320, 180});
+    panel->addSubview(picker);
+    return panel;
+}
 
 const std::vector<std::string>& feedbackCategories() {
     static const std::vector<std::string> categories{
@@ -68,10 +81,10 @@ std::shared_ptr<View> SubMoreUserFeedback::loadView() {
     ScrollviewC = ScrollView::create(Rect{0, NavigationBar::kHeight, 320, 460 - NavigationBar::kHeight});
     ScrollviewC->setBackgroundColor(Color::clear());
     view->addSubview(ScrollviewC);
-    ScrollviewC->addSubview(caption("姓名", Rect{16, 14, 70, 32}));
-    name = field(Rect{90, 14, 214, 32}, "您的姓名");
+    ScrollviewC->addSubview(feedbackCaption("姓名", Rect{16, 14, 70, 32}));
+    name = feedbackField(Rect{90, 14, 214, 32}, "您的姓名");
     ScrollviewC->addSubview(name);
-    ScrollviewC->addSubview(caption("性别", Rect{16, 56, 70, 32}));
+    ScrollviewC->addSubview(feedbackCaption("性别", Rect{16, 56, 70, 32}));
     btn_Man = Button::create(Rect{90, 60, 70, 24});
     btn_Man->setAction([this] { btn_PressMan(); });
     btn_Woman = Button::create(Rect{170, 60, 70, 24});
@@ -83,14 +96,14 @@ std::shared_ptr<View> SubMoreUserFeedback::loadView() {
     }
     btn_Man->setImage(Image::named(kRadioOn));
     btn_Woman->setImage(Image::named(kRadioOff));
-    ScrollviewC->addSubview(caption("电话", Rect{16, 98, 70, 32}));
-    PhoneNum = field(Rect{90, 98, 214, 32}, "便于我们联系您");
+    ScrollviewC->addSubview(feedbackCaption("电话", Rect{16, 98, 70, 32}));
+    PhoneNum = feedbackField(Rect{90, 98, 214, 32}, "便于我们联系您");
     PhoneNum->setKeyboardType(KeyboardType::PhonePad);
     ScrollviewC->addSubview(PhoneNum);
-    ScrollviewC->addSubview(caption("问题类别", Rect{16, 140, 70, 32}));
-    Classify = field(Rect{90, 140, 214, 32}, "请选择问题类别");
+    ScrollviewC->addSubview(feedbackCaption("问题类别", Rect{16, 140, 70, 32}));
+    Classify = feedbackField(Rect{90, 140, 214, 32}, "请选择问题类别");
     ScrollviewC->addSubview(Classify);
-    ScrollviewC->addSubview(caption("问题描述", Rect{16, 182, 120, 24}));
+    ScrollviewC->addSubview(feedbackCaption("问题描述", Rect{16, 182, 120, 24}));
     Detils = TextView::create(Rect{16, 210, 288, 180});
     Detils->setFont(Font::systemFont(15));
     Detils->setBackgroundColor(Color::white());
@@ -101,20 +114,13 @@ std::shared_ptr<View> SubMoreUserFeedback::loadView() {
     m_btnSubmit->setTitle("提交");
     m_btnSubmit->setAction([this] { btn_Sumbit(); });
     ScrollviewC->addSubview(m_btnSubmit);
-    auto note = caption("您的意见我们会认真处理，答复可在“查询提问”中查看。", Rect{16, 452, 288, 40});
+    auto note = feedbackCaption("您的意见我们会认真处理，答复可在“查询提问”中查看。", Rect{16, 452, 288, 40});
     note->setNumberOfLines(0);
     note->setFont(Font::systemFont(13));
     note->setTextColor(Color::rgb(100, 100, 100));
     ScrollviewC->addSubview(note);
 
-    PickerView = View::create(Rect{0, 460 - 216, 320, 216});
-    PickerView->setBackgroundColor(Color::rgb(220, 224, 230));
-    auto done = Button::create(Rect{250, 4, 62, 28}, ButtonType::RoundedRect);
-    done->setTitle("完成");
-    done->setAction([this] { buttonPressed(); });
-    PickerView->addSubview(done);
-    Picker = platform::ui::PickerView::create(Rect{0, 36, 320, 180});
-    PickerView->addSubview(Picker);
+    PickerView = feedbackPickerPanel(Picker, [this] { buttonPressed(); });
     return view;
 }
 

@@ -12,12 +12,14 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace platform::ui {
 class Button;
+class Label;
 class NavigationBar;
 } // namespace platform::ui
 
@@ -25,6 +27,13 @@ class SubUserQuestionQurey;
 
 // The subject categories of feedback and questions, in the order shown.
 const std::vector<std::string>& feedbackCategories();
+
+// The parts the feedback form and the question query share: a caption, a
+// text field, and the panel at the bottom holding a picker and "完成".
+std::shared_ptr<platform::ui::Label> feedbackCaption(const std::string& text, platform::ui::Rect frame);
+std::shared_ptr<platform::ui::TextField> feedbackField(platform::ui::Rect frame, const std::string& placeholder);
+std::shared_ptr<platform::ui::View> feedbackPickerPanel(std::shared_ptr<platform::ui::PickerView>& picker,
+                                                        std::function<void()> done);
 
 class SubMoreUserFeedback : public MoreCommandPage,
                             public WebServiceDelegate,

@@ -19,35 +19,6 @@ const char* const kNoAnswer = "获取问题信息失败，请重试。";
 // The interaction service keeps questions from this day on.
 const char* const kServiceBegan = "2012-08-10";
 
-std::shared_ptr<Label> caption(const std::string& text, Rect frame) {
-    auto label = Label::create(frame);
-    label->setText(text);
-    label->setFont(Font::systemFont(15));
-    label->setBackgroundColor(Color::clear());
-    return label;
-}
-
-std::shared_ptr<TextField> field(Rect frame, const std::string& placeholder) {
-    auto edit = TextField::create(frame);
-    edit->setBorderStyle(BorderStyle::RoundedRect);
-    edit->setPlaceholder(placeholder);
-    edit->setFont(Font::systemFont(15));
-    return edit;
-}
-
-std::shared_ptr<View> pickerPanel(std::shared_ptr<platform::ui::PickerView>& picker,
-                                  std::function<void()> done) {
-    auto panel = View::create(Rect{0, 460 - 216, 320, 216});
-    panel->setBackgroundColor(Color::rgb(220, 224, 230));
-    auto button = Button::create(Rect{250, 4, 62, 28}, ButtonType::RoundedRect);
-    button->setTitle("完成");
-    button->setAction(std::move(done));
-    panel->addSubview(button);
-    picker = platform::ui::PickerView::create(Rect{0, 36, 320, 180});
-    panel->addSubview(picker);
-    return panel;
-}
-
 } // namespace
 
 SubUserQuestionQurey::SubUserQuestionQurey() = default;
@@ -77,17 +48,17 @@ std::shared_ptr<View> SubUserQuestionQurey::loadView() {
     m_navigationBar->setTitle("查询提问");
     view->addSubview(m_navigationBar);
 
-    view->addSubview(caption("时间范围", Rect{16, 52, 70, 30}));
-    timeRange = field(Rect{90, 52, 214, 30}, "请选择时间范围");
+    view->addSubview(feedbackCaption("时间范围", Rect{16, 52, 70, 30}));
+    timeRange = feedbackField(Rect{90, 52, 214, 30}, "请选择时间范围");
     view->addSubview(timeRange);
-    view->addSubview(caption("问题类别", Rect{16, 88, 70, 30}));
-    context = field(Rect{90, 88, 214, 30}, "请选择问题类别");
+    view->addSubview(feedbackCaption("问题类别", Rect{16, 88, 70, 30}));
+    context = feedbackField(Rect{90, 88, 214, 30}, "请选择问题类别");
     view->addSubview(context);
-    view->addSubview(caption("姓名", Rect{16, 124, 38, 30}));
-    User = field(Rect{54, 124, 102, 30}, "姓名");
+    view->addSubview(feedbackCaption("姓名", Rect{16, 124, 38, 30}));
+    User = feedbackField(Rect{54, 124, 102, 30}, "姓名");
     view->addSubview(User);
-    view->addSubview(caption("电话", Rect{164, 124, 38, 30}));
-    PhoneNum = field(Rect{202, 124, 102, 30}, "电话");
+    view->addSubview(feedbackCaption("电话", Rect{164, 124, 38, 30}));
+    PhoneNum = feedbackField(Rect{202, 124, 102, 30}, "电话");
     PhoneNum->setKeyboardType(KeyboardType::PhonePad);
     view->addSubview(PhoneNum);
     m_btnQuery = Button::create(Rect{16, 162, 288, 34}, ButtonType::RoundedRect);
@@ -101,8 +72,8 @@ std::shared_ptr<View> SubUserQuestionQurey::loadView() {
     m_tableAnswers->setHidden(true);
     view->addSubview(m_tableAnswers);
 
-    PickerView = pickerPanel(Picker, [this] { buttonPressed(); });
-    PickerView2 = pickerPanel(Picker2, [this] { btn_Press2(); });
+    PickerView = feedbackPickerPanel(Picker, [this] { buttonPressed(); });
+    PickerView2 = feedbackPickerPanel(Picker2, [this] { btn_Press2(); });
     return view;
 }
 
