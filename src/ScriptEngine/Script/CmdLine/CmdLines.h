@@ -45,6 +45,9 @@ public:
     bool remove(int index);
 
     static bool matches(std::string_view line, std::string_view text, int kind);
+    // Changes whenever the lines change through these operations (a change
+    // made to the public list directly shows in its size at least).
+    unsigned long long version() const { return m_version; }
 
     FindResult5 findString(std::string_view text, int subStringLoc, int startIndex) const;
     FindResult5 findPairsStrings(std::string_view opening, int openingLoc, std::string_view closing,
@@ -63,7 +66,11 @@ private:
     mutable size_t m_pairsOfSize{0};
     int* pairAnswer(std::string_view opening, int openingLoc, std::string_view closing, int closingLoc,
                     bool backward, int start) const;
-    void linesChanged() { m_pairs.clear(); }
+    void linesChanged() {
+        m_pairs.clear();
+        ++m_version;
+    }
+    unsigned long long m_version{0};
     FindResult5 scanPairs(std::string_view opening, int openingLoc, std::string_view closing, int closingLoc,
                           int start) const;
     FindResult5 scanPairsBackward(std::string_view opening, int openingLoc, std::string_view closing,

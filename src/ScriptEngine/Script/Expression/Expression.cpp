@@ -200,6 +200,16 @@ bool Expression::runLine(const std::string& line) {
     if (cached != m_lineCache.end() && cached->second.text == line) {
         std::shared_ptr<const TokenQueueCmd::Bindings> bindings;
         if (bind(cached->second, bindings)) {
+            const auto& result = script->curFunctionResult;
+            // The fast form leaves no values behind, so it serves the run
+            // loop, which reads none, and not runCmdLine.
+            if (!cached->second.fast.empty() && !m_resultWanted && script->curPocItem &&
+                !(result && !result->empty())) {
+                tokenStackData->clear();
+                tokenQueueCmd->clear();
+                if (runFast(cached->second.fast, *bindings))
+                    return true;
+            }
             tokenQueueCmd->setProgram(cached->second.program, std::move(bindings));
             evaluate();
             return true;
@@ -265,6 +275,7 @@ void Expression::remember(const std::string& line) {
         token.item.reset();
     }
     markAppendTargets(*program);
+    entry.fast = compileFast(*program);
     entry.program = program;
     tokenQueueCmd->setProgram(std::move(program), std::move(bindings));
 }

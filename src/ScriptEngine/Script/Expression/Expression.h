@@ -21,6 +21,7 @@ class Script;
 class SysSeparatorList;
 class SysFunctionItem;
 class SysSeparatorItem;
+class CmdLines;
 
 class Expression {
 public:
@@ -79,6 +80,33 @@ private:
     bool currentProcessAlive() const;
     void checkText(const std::string& text) const;
 
+    // The fast form of a cached line made only of variable reads, literals,
+    // operators and at most one statement at its very end (an assignment,
+    // while, wend, if with its then, endif). It runs on a stack of small
+    // values (a store record, a 32-bit number with its type, or a text)
+    // without making a record per value, and does exactly what the general
+    // evaluation of the same program does. Every step before the last is a
+    // pure read, so when a value turns out to need the general path (a whole
+    // array, an index that reads "@all"), nothing has happened yet and the
+    // line simply runs the general way.
+    struct FastOp {
+        enum Kind : unsigned char { Var, Element, Literal, Add, Sub, Mul, Div, Eq, Noteq, Not, And, Or, Let,
+                                    While, Wend, If, Then, Endif };
+        Kind kind{Literal};
+        int slot{-1};
+        const VariableItem* literal{nullptr};
+        // An assignment's target as last found in the store, kept while the
+        // store's lookups stay the same (its change count).
+        unsigned long long storeChanges{0};
+        const VariableItem* target{nullptr};
+        int found{-1};
+        // A jump's answer from the line at from, kept while the shell's lines
+        // are the same list of the same length.
+        const CmdLines* lines{nullptr};
+        size_t linesSize{0};
+        unsigned long long linesVersion{0};
+        int from{-1};
+    };
     // The ordered tokens of each line already run, reused while nothing they
     // depend on has changed: the registries, and whether each word that
     // could name a variable names one. Which variable it names is bound
@@ -95,12 +123,34 @@ private:
         // For each slot of the program, the candidate whose variable it takes.
         std::vector<int> slotCandidate;
         std::shared_ptr<const TokenQueueCmd::Program> program;
+        std::vector<FastOp> fast;
         // The last binding, reusable while the store has not changed and the
         // same call level runs the line.
         unsigned long long boundChanges{0};
         std::string boundScope;
         std::shared_ptr<const TokenQueueCmd::Bindings> bound;
     };
+    struct FastValue {
+        // A record of the store or a literal: its data and type are the value.
+        const VariableItem* ref{nullptr};
+        int number{0};
+        int type{0};
+        // Otherwise a number, or text (a joined text) when isText is set.
+        bool isText{false};
+        std::string text;
+    };
+    static std::vector<FastOp> compileFast(const TokenQueueCmd::Program& program);
+    // Runs the line's fast form; false (having done nothing) when it needs
+    // the general path.
+    bool runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings& bindings);
+    // The line a while, wend or then jumps to (findPairsStrings' answer),
+    // -1 when there is none.
+    int fastJump(FastOp& op, bool backward, const char* opening, const char* closing);
+    std::string_view fastText(const FastValue& value, char (&digits)[16]) const;
+    int fastVal(const FastValue& value) const;
+    std::vector<FastValue> m_fast;
+    VariableItem m_scratch;
+
     // Binds the cached line's slots to the variables visible now; false when
     // some word names a variable now and did not then, or the reverse.
     bool bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::Bindings>& bindings);

@@ -134,7 +134,7 @@ long long threadCpuNanos() {
 // Reading the thread's processor time is a system call: it is read only
 // when the cheap monotonic clock says a few milliseconds went by. Processor
 // time never runs ahead of the clock, so the run ends at most that much
-// past its budget (plus the turn in progress).
+// past its budget (plus the few turns between two looks).
 void Script::CpuBudget::start(long long limitMillis) {
     limitNanos = limitMillis > 0 ? limitMillis * 1'000'000 : 0;
     startNanos = limitNanos ? threadCpuNanos() : 0;
@@ -143,6 +143,10 @@ void Script::CpuBudget::start(long long limitMillis) {
 
 bool Script::CpuBudget::exceeded() {
     if (!limitNanos)
+        return false;
+    // Even the monotonic clock costs as much as a short line: look at it
+    // every few turns.
+    if (++turns % kTurnsPerLook != 0)
         return false;
     const auto now = std::chrono::steady_clock::now();
     if (now < nextLook)
@@ -177,6 +181,11 @@ void Script::runTurns(long long& turns) {
         }
         poc->pocContext.Pi += 1;
         ++linesRun;
+        m_turnShell = shellList.findShell(poc->pocContext.shellId);
+        struct TurnEnds {
+            const ShellItem*& shell;
+            ~TurnEnds() { shell = nullptr; }
+        } turnEnds{m_turnShell};
         expression->runLine(*line);
     }
 }

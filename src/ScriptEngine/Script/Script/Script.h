@@ -100,6 +100,10 @@ public:
     // Checks the text held by the variable store against the memory budget.
     void checkStoreBudget();
 
+    // The shell of the line the run loop is running, while the line starts
+    // (none outside the loop).
+    const ShellItem* turnShell() const { return m_turnShell; }
+
     // Command lines run by this instance since it was made.
     long long linesRun{0};
 
@@ -135,6 +139,8 @@ private:
     // The processor time budget of the run in progress.
     struct CpuBudget {
         static constexpr std::chrono::milliseconds kLookEvery{4};
+        static constexpr unsigned kTurnsPerLook = 16;
+        unsigned turns{0};
         long long limitNanos{0};
         long long startNanos{0};
         std::chrono::steady_clock::time_point nextLook;
@@ -145,6 +151,7 @@ private:
     mutable std::string m_firstString;
     mutable FirstStringKey m_firstStringOf;
     size_t m_shellBytes{0};
+    const ShellItem* m_turnShell{nullptr};
 };
 
 // The registry of instances of the whole application, keyed by name.

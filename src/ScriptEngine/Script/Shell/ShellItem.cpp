@@ -35,6 +35,14 @@ ShellItemPtr ShellList::getShellItemWithId(int id) const {
     return nullptr;
 }
 
+const ShellItem* ShellList::findShell(int id) const {
+    for (const auto& shell : shellList) {
+        if (shell->shellID == id)
+            return shell.get();
+    }
+    return nullptr;
+}
+
 ShellItemPtr ShellList::getShellItem2(int index) const {
     if (index < 0 || index >= size())
         return nullptr;

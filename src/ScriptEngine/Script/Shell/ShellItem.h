@@ -42,6 +42,8 @@ public:
     bool addShell(ShellItemPtr shell);
     ShellItemPtr getShellItem1(std::string_view name) const;
     ShellItemPtr getShellItemWithId(int id) const;
+    // The same shell without a share of it, for a caller that only looks.
+    const ShellItem* findShell(int id) const;
     ShellItemPtr getShellItem2(int index) const;
     int size() const { return static_cast<int>(shellList.size()); }
 };

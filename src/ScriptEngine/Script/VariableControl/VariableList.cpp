@@ -503,19 +503,24 @@ bool VariableList::letData(const VariableItem& target, const VariableItem& sourc
                          source.isArray() ? source.type - 1 : source.type);
         return true;
     }
+    letDataAt(found, source);
+    return true;
+}
+
+void VariableList::letDataAt(int found, const VariableItem& source) {
     VariableItem& stored = *variableItems[static_cast<size_t>(found)];
     int type = source.type;
     if (!source.isArray())
         type += 1;
     if (!stored.isArray())
         type -= 1;
-    // Copy through a temporary: the source may be the stored item itself.
-    std::string data = source.data;
     account(stored, false);
-    stored.data = std::move(data);
+    // The source may be the stored item itself; otherwise its text goes
+    // into the room the stored text already has.
+    if (&source != &stored)
+        stored.data.assign(source.data);
     account(stored, true);
     stored.type = type;
-    return true;
 }
 
 bool VariableList::letArray(const VariableItem& target, const VariableList& source, bool /*isAutoCreate*/) {

@@ -164,6 +164,8 @@ public:
 
     VariableList let(const VariableItemPtr& target, const VariableList* source);
     bool letData(const VariableItem& target, const VariableItem& source, bool isAutoCreate);
+    // The assignment letData makes once it has found the target at index.
+    void letDataAt(int index, const VariableItem& source);
     bool letArray(const VariableItem& target, const VariableList& source, bool isAutoCreate);
     // Appends the items of more to the array whose first element is at
     // index, when that array is the last run of the store: the elements stay

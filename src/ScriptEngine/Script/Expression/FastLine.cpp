@@ -1,0 +1,400 @@
+// The fast form of a cached line (see Expression::FastOp). Every step here
+// mirrors what evaluate() and evaluateSeparator() do with the same tokens,
+// with the same results, types and error messages; only the values are kept
+// in place instead of as records on the operand stack.
+
+#include "Expression/Expression.h"
+
+#include "Functions/SysFunctionList.h"
+#include "Global/PublicFunctions.h"
+#include "Global/ScriptException.h"
+#include "Script/Script.h"
+#include "Separator/SysSeparatorList.h"
+#include "Shell/ShellItem.h"
+
+#include <charconv>
+
+namespace {
+
+[[noreturn]] void fail(const char* message) {
+    throw ScriptException("Expression", message);
+}
+
+int wrap32(long long value) {
+    return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(value)));
+}
+
+bool isLiteral(const TokenItem& token) {
+    return token.type == TokenType::getNum || token.type == TokenType::getStr;
+}
+
+} // namespace
+
+std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Program& program) {
+    using S = SysSeparatorItemType;
+    using F = SysFunctionItemType;
+    std::vector<FastOp> ops;
+    // Values on the stack, and whether each was read from a variable (an
+    // assignment's target must be).
+    std::vector<bool> isVariable;
+    bool effect = false;
+    auto take = [&](size_t count) {
+        if (isVariable.size() < count)
+            return false;
+        isVariable.resize(isVariable.size() - count);
+        return true;
+    };
+    for (size_t k = 0; k < program.size(); ++k) {
+        const TokenItem& token = program[k];
+        // A statement that changes anything must be the line's last step.
+        if (effect)
+            return {};
+        FastOp op;
+        switch (token.type) {
+        case TokenType::getNul:
+            continue;
+        case TokenType::getCtrl: {
+            if (token.string != "@all" || k + 1 >= program.size())
+                return {};
+            const TokenItem& variable = program[k + 1];
+            if (variable.type != TokenType::getVal || variable.slot < 0 || variable.string.empty() ||
+                variable.string.front() == '@')
+                return {};
+            op.kind = FastOp::Var;
+            op.slot = variable.slot;
+            ++k;
+            isVariable.push_back(true);
+            ops.push_back(op);
+            continue;
+        }
+        case TokenType::getVal:
+            if (token.slot < 0 || token.string.empty() || token.string.front() == '@' || !take(1))
+                return {};
+            op.kind = FastOp::Element;
+            op.slot = token.slot;
+            isVariable.push_back(true);
+            ops.push_back(op);
+            continue;
+        case TokenType::getNum:
+        case TokenType::getStr:
+            if (!token.item || !isLiteral(token))
+                return {};
+            op.kind = FastOp::Literal;
+            op.literal = static_cast<const VariableItem*>(token.item.get());
+            isVariable.push_back(false);
+            ops.push_back(op);
+            continue;
+        case TokenType::getSysSeq: {
+            const SysSeparatorItem* separator = token.separator();
+            if (!separator)
+                return {};
+            int operands = 2;
+            switch (separator->itemId) {
+            case S::getAdd: op.kind = FastOp::Add; break;
+            case S::getSub: op.kind = FastOp::Sub; break;
+            case S::getMul: op.kind = FastOp::Mul; break;
+            case S::getDiv: op.kind = FastOp::Div; break;
+            case S::getEq: op.kind = FastOp::Eq; break;
+            case S::getNoteq: op.kind = FastOp::Noteq; break;
+            case S::getAnd: op.kind = FastOp::And; break;
+            case S::getOr: op.kind = FastOp::Or; break;
+            case S::getNot: op.kind = FastOp::Not; operands = 1; break;
+            case S::getLet: op.kind = FastOp::Let; break;
+            default: return {};
+            }
+            if (separator->paramerCount != operands)
+                return {};
+            if (op.kind == FastOp::Let) {
+                if (isVariable.size() < 2 || !isVariable[isVariable.size() - 2])
+                    return {};
+                effect = true;
+            }
+            if (!take(static_cast<size_t>(operands)))
+                return {};
+            isVariable.push_back(op.kind == FastOp::Let);
+            ops.push_back(op);
+            continue;
+        }
+        case TokenType::getSysFun: {
+            const SysFunctionItem* function = token.sysFunction();
+            if (!function || function->isImplFunction)
+                return {};
+            int operands = 0;
+            switch (function->itemId) {
+            case F::scriptCtrl_while: op.kind = FastOp::While; operands = 1; effect = true; break;
+            case F::scriptCtrl_wend: op.kind = FastOp::Wend; effect = true; break;
+            case F::scriptCtrl_if: op.kind = FastOp::If; operands = 2; effect = true; break;
+            case F::scriptCtrl_then: op.kind = FastOp::Then; break;
+            case F::scriptCtrl_endif: op.kind = FastOp::Endif; break;
+            default: return {};
+            }
+            if (function->paramerCount != operands || !take(static_cast<size_t>(operands)))
+                return {};
+            if (op.kind == FastOp::Then)
+                isVariable.push_back(false);
+            ops.push_back(op);
+            continue;
+        }
+        default:
+            return {};
+        }
+    }
+    return ops;
+}
+
+int Expression::fastJump(FastOp& op, bool backward, const char* opening, const char* closing) {
+    const int from = script->curPocItem->pocContext.Pi - 1;
+    ShellItemPtr held;
+    const ShellItem* shell = script->turnShell();
+    if (!shell) {
+        held = script->getCurShellItem();
+        shell = held.get();
+    }
+    if (!shell)
+        return -1;
+    const CmdLines& lines = shell->cmdLines;
+    if (op.lines == &lines && op.linesSize == lines.cmdLines.size() &&
+        op.linesVersion == lines.version() && op.from == from)
+        return op.found;
+    const FindResult5 found =
+        backward ? lines.findPairsStringsBackward(opening, SubStringLocType::getIsFirst, closing,
+                                                  SubStringLocType::getIsEnd, from)
+                 : lines.findPairsStrings(opening, SubStringLocType::getIsFirst, closing,
+                                          SubStringLocType::getIsEnd, from);
+    if (!found.isFinded)
+        return -1;
+    op.lines = &lines;
+    op.linesSize = lines.cmdLines.size();
+    op.linesVersion = lines.version();
+    op.from = from;
+    op.found = found.index;
+    return found.index;
+}
+
+std::string_view Expression::fastText(const FastValue& value, char (&digits)[16]) const {
+    if (value.ref)
+        return value.ref->data;
+    if (value.isText)
+        return value.text;
+    const auto end = std::to_chars(digits, digits + sizeof digits, value.number).ptr;
+    return {digits, static_cast<size_t>(end - digits)};
+}
+
+int Expression::fastVal(const FastValue& value) const {
+    if (value.ref)
+        return PublicFunctions::Val(value.ref->data);
+    if (value.isText)
+        return PublicFunctions::Val(value.text);
+    return value.number;
+}
+
+bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings& bindings) {
+    VariableList& store = script->variableList;
+    size_t top = 0;
+    auto push = [&]() -> FastValue& {
+        if (top == m_fast.size())
+            m_fast.emplace_back();
+        FastValue& value = m_fast[top++];
+        value.ref = nullptr;
+        value.isText = false;
+        return value;
+    };
+    auto setNumber = [](FastValue& value, int number, int type) {
+        value.ref = nullptr;
+        value.isText = false;
+        value.number = number;
+        value.type = type;
+    };
+    char a[16];
+    char b[16];
+    for (FastOp& op : ops) {
+        switch (op.kind) {
+        case FastOp::Var: {
+            const VariableItem* item = bindings[static_cast<size_t>(op.slot)].get();
+            // A whole array (or a record that claims a length it cannot
+            // have, which the general path reports) is gathered there.
+            if (!item || VariableItem::isArrayType(item->type) || item->arrayLength >= 1)
+                return false;
+            push().ref = item;
+            break;
+        }
+        case FastOp::Element: {
+            FastValue& index = m_fast[top - 1];
+            int offset = 0;
+            if (index.ref || index.isText) {
+                const std::string_view key = fastText(index, a);
+                if (key == "@all")
+                    return false;
+                offset = PublicFunctions::Val(key);
+            } else {
+                offset = index.number;
+            }
+            const VariableItemPtr& entry = bindings[static_cast<size_t>(op.slot)];
+            int at = store.indexOfItem(entry.get());
+            if (at < 0)
+                at = store.getVariableItemListIndex3(*entry, false);
+            if (at < 0)
+                fail("变量不存在");
+            const VariableItem& first = *store.variableItems[static_cast<size_t>(at)];
+            if (!first.isArray())
+                fail("不是一个数组");
+            const int length = first.arrayLength > 0 ? first.arrayLength : 1;
+            if (offset < 0 || offset >= length - first.arrayItemIndex || offset >= store.size() - at)
+                throw ScriptException("VariableList", "变量索引超限");
+            const VariableItem* element = store.variableItems[static_cast<size_t>(at + offset)].get();
+            if (element->name != first.name || element->firstString != first.firstString ||
+                element->isPublic != first.isPublic || element->arrayItemIndex != first.arrayItemIndex + offset)
+                throw ScriptException("VariableList", "变量索引超限");
+            if (!element->isArray())
+                fail("不是一个数组");
+            index.ref = element;
+            index.isText = false;
+            break;
+        }
+        case FastOp::Literal:
+            push().ref = op.literal;
+            break;
+        case FastOp::Add: {
+            FastValue& left = m_fast[top - 2];
+            const FastValue& right = m_fast[top - 1];
+            int leftType = VariableItemType::getObject;
+            if (left.ref) {
+                // An array's "+" joins the arrays: the general path's.
+                if (VariableItem::isArrayType(left.ref->type) || left.ref->arrayLength >= 1)
+                    return false;
+                leftType = left.ref->type;
+            } else if (!left.isText) {
+                leftType = left.type;
+            }
+            if (leftType == VariableItemType::getNumber) {
+                const long long sum = static_cast<long long>(fastVal(left)) + fastVal(right);
+                setNumber(left, wrap32(sum), VariableItemType::getNumber);
+            } else {
+                const std::string_view tail = fastText(right, b);
+                if (left.isText) {
+                    left.text += tail;
+                } else {
+                    const std::string_view head = fastText(left, a);
+                    left.text.reserve(head.size() + tail.size());
+                    left.text.assign(head);
+                    left.text += tail;
+                    left.ref = nullptr;
+                    left.isText = true;
+                }
+                left.type = VariableItemType::getObject;
+                checkText(left.text);
+            }
+            --top;
+            break;
+        }
+        case FastOp::Sub:
+        case FastOp::Mul:
+        case FastOp::Div: {
+            FastValue& left = m_fast[top - 2];
+            const long long x = fastVal(left);
+            const long long y = fastVal(m_fast[top - 1]);
+            long long value = 0;
+            if (op.kind == FastOp::Sub) {
+                value = x - y;
+            } else if (op.kind == FastOp::Mul) {
+                value = x * y;
+            } else {
+                if (y == 0)
+                    fail("除数不能为零");
+                value = x / y;
+            }
+            setNumber(left, wrap32(value), VariableItemType::getNumber);
+            --top;
+            break;
+        }
+        case FastOp::Eq:
+        case FastOp::Noteq: {
+            FastValue& left = m_fast[top - 2];
+            const FastValue& right = m_fast[top - 1];
+            bool equal = false;
+            if (!left.ref && !left.isText && !right.ref && !right.isText)
+                equal = left.number == right.number; // both as written by to_chars
+            else
+                equal = fastText(left, a) == fastText(right, b);
+            const bool yes = op.kind == FastOp::Eq ? equal : !equal;
+            setNumber(left, yes ? 1 : 0, VariableItemType::getObject);
+            --top;
+            break;
+        }
+        case FastOp::Not: {
+            FastValue& value = m_fast[top - 1];
+            setNumber(value, fastText(value, a) == "0" ? 1 : 0, VariableItemType::getObject);
+            break;
+        }
+        case FastOp::And:
+        case FastOp::Or: {
+            FastValue& left = m_fast[top - 2];
+            const bool x = fastVal(left) != 0;
+            const bool y = fastVal(m_fast[top - 1]) != 0;
+            setNumber(left, (op.kind == FastOp::And ? (x && y) : (x || y)) ? 1 : 0, VariableItemType::getObject);
+            --top;
+            break;
+        }
+        case FastOp::Let: {
+            const FastValue& target = m_fast[top - 2];
+            const FastValue& source = m_fast[top - 1];
+            const VariableItem* from = source.ref;
+            if (!from) {
+                m_scratch.data.assign(fastText(source, a));
+                m_scratch.type = source.isText ? VariableItemType::getObject : source.type;
+                m_scratch.arrayLength = 0;
+                m_scratch.arrayItemIndex = 0;
+                from = &m_scratch;
+            }
+            // letData's lookup, remembered: nothing but the store's change
+            // count can change what it finds.
+            const unsigned long long changes = store.changeCount();
+            if (changes == 0 || op.storeChanges != changes || op.target != target.ref ||
+                op.found >= store.size()) {
+                op.found = store.getVariableItemListIndex3(*target.ref, false);
+                if (op.found < 0) {
+                    op.storeChanges = 0;
+                    throw ScriptException("VariableList", "赋值失败");
+                }
+                op.storeChanges = changes;
+                op.target = target.ref;
+            }
+            store.letDataAt(op.found, *from);
+            --top;
+            break;
+        }
+        case FastOp::While: {
+            const int condition = fastVal(m_fast[top - 1]);
+            const int wend = fastJump(op, false, "while", "wend");
+            if (wend < 0)
+                fail("没有找到配对的wend");
+            if (condition == 0)
+                script->curPocItem->pocContext.Pi = wend + 1;
+            --top;
+            break;
+        }
+        case FastOp::Wend: {
+            const int start = fastJump(op, true, "while", "wend");
+            if (start < 0)
+                fail("没有找到配对的while");
+            script->curPocItem->pocContext.Pi = start;
+            break;
+        }
+        case FastOp::If:
+            if (fastVal(m_fast[top - 2]) == 0)
+                script->curPocItem->pocContext.Pi = fastVal(m_fast[top - 1]);
+            top -= 2;
+            break;
+        case FastOp::Then: {
+            const int endif = fastJump(op, false, "if", "endif");
+            if (endif < 0)
+                fail("没有找到配对的endif");
+            setNumber(push(), endif, VariableItemType::getObject);
+            break;
+        }
+        case FastOp::Endif:
+            break;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,133 @@
+// Lines run again take the evaluator's fast form (values kept in place, no
+// record per value). Each case runs its lines three times in a loop, so the
+// second and third runs take that form, and must print and fail exactly as
+// the plain evaluation of the same text does.
+
+#include "support/Interp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* body;   // runs three times, k = 0, 1, 2
+    std::vector<std::string> log; // what the third turn prints
+    std::string error;  // "" when the run ends cleanly
+};
+
+std::string script(const Case& c) {
+    return std::string("sub main(ObjectArray args[10])\n"
+                       "  Object k\n  Object a\n  Object b\n  Object t\n  Object x\n"
+                       "  ObjectArray arr[3]\n"
+                       "  k = 0\n"
+                       "  while (k != 3)\n") +
+           c.body +
+           "    k = k + 1\n"
+           "  wend\n"
+           "endsub\n";
+}
+
+struct Outcome {
+    std::vector<std::string> log;
+    std::string error;
+};
+
+Outcome runCase(const Case& c, bool cached) {
+    Interp interp;
+    interp.script->budget.maxTextLength = 64;
+    interp.script->expression->lineCacheEnabled = cached;
+    Outcome r;
+    r.error = interp.runError(script(c));
+    r.log = interp.log;
+    return r;
+}
+
+} // namespace
+
+TEST(FastLines, GiveWhatThePlainEvaluationGives) {
+    const Case cases[] = {
+        {"+ adds after a number and joins after text",
+         "    a = 5\n    b = \"007\"\n    t = a + \"3\"\n    x = b + 1\n    println(t)\n    println(x)\n"
+         "    t = \"5\" + 3\n    println(t)\n",
+         {"println:8", "println:0071", "println:53"}, ""},
+        {"a written number stays as written until arithmetic reads it",
+         "    x = 007\n    println(x)\n    x = x + 0\n    println(x)\n    x = 007 - 0\n    println(x)\n",
+         {"println:007", "println:7", "println:7"}, ""},
+        {"32-bit arithmetic wraps around",
+         "    x = 2147483647 + 1\n    println(x)\n    x = 65536 * 65536\n    println(x)\n"
+         "    x = 0 - 2147483647 - 2\n    println(x)\n    x = 99999999999 + 0\n    println(x)\n",
+         {"println:-2147483648", "println:0", "println:2147483647", "println:2147483647"}, ""},
+        {"comparisons compare texts",
+         "    a = 7\n    b = \"007\"\n    println(b == a)\n    println(a == 7)\n    println(b != \"007\")\n"
+         "    println(a + 0 == 7)\n",
+         // "==" binds tighter than "+": a + (0 == 7)
+         {"println:0", "println:1", "println:0", "println:7"}, ""},
+        {"not, and, or read numbers",
+         "    println(!0)\n    println(!\"\")\n    println(!k)\n    println(\"ab\" & 1)\n    println(0 | \" 12\")\n",
+         {"println:1", "println:0", "println:0", "println:0", "println:1"}, ""},
+        {"a comparison's result is text to +",
+         "    t = (k == 2) + 1\n    println(t)\n    t = (k + 1) + 1\n    println(t)\n",
+         {"println:11", "println:4"}, ""},
+        {"elements are read, written and summed",
+         "    arr[k] = k * 2\n    t = 0 + arr[k]\n    println(t)\n    x = \"n\" + arr[0]\n"
+         "    println(x)\n",
+         {"println:4", "println:n0"}, ""},
+        {"an element first in + joins the array values, which a scalar refuses",
+         "    if (k == 2) then\n      x = arr[0] + 1\n    endif\n",
+         {}, "[VariableList] 暂不支持多类型的赋值方式"},
+        {"an index that reads @all takes the whole array",
+         "    t = \"@all\"\n    arr[0] = 5\n    println(arr[t])\n",
+         {"println:5"}, ""},
+        {"division by zero on the last turn",
+         "    a = 6 / (2 - k)\n    println(a)\n",
+         {"println:6"}, "[Expression] 除数不能为零"},
+        {"an index past the array",
+         "    println(arr[k + 1])\n",
+         {}, "[VariableList] 变量索引超限"},
+        {"a text past its budget",
+         "    t = \"0123456789012345678901234567890123456789\"\n    t = t + t\n",
+         {}, "[Script] 文本长度超出限制(64字节)"},
+        {"nested ifs jump past their own endif",
+         "    if (k == 1) then\n      if (k != 1) then\n        println(\"no\")\n      endif\n"
+         "      println(\"one\")\n    endif\n    println(k)\n",
+         {"println:2"}, ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome plain = runCase(c, false);
+        const Outcome fast = runCase(c, true);
+        EXPECT_EQ(fast.error, c.error) << c.name;
+        EXPECT_EQ(plain.error, c.error) << c.name << " (plain)";
+        EXPECT_EQ(fast.log, plain.log) << c.name;
+        // The last turn's lines end the log (an error may cut them short).
+        ASSERT_GE(fast.log.size(), c.log.size()) << c.name;
+        const std::vector<std::string> tail(fast.log.end() - static_cast<long>(c.log.size()), fast.log.end());
+        EXPECT_EQ(tail, c.log) << c.name;
+    }
+}
+
+// The fast form runs only from a line's second run: a loop of many turns
+// must end with every variable as the plain evaluation leaves it.
+TEST(FastLines, ALongLoopEndsWithThePlainResult) {
+    const std::string text = "sub main(ObjectArray args[10])\n"
+                             "  Object i\n  Object s\n  Object t\n  i = 0\n  s = 0\n  t = \"\"\n"
+                             "  while (i != 500)\n"
+                             "    s = s + i * 3 - i / 2\n"
+                             "    if ((i / 50 * 50) == i) then\n      t = t + \"x\"\n    endif\n"
+                             "    i = i + 1\n"
+                             "  wend\n"
+                             "  println(s)\n  println(t)\n"
+                             "endsub\n";
+    std::vector<std::string> logs[2];
+    for (const bool cached : {false, true}) {
+        Interp interp;
+        interp.script->expression->lineCacheEnabled = cached;
+        EXPECT_EQ(interp.runError(text), "");
+        logs[cached] = interp.log;
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(logs[1], (std::vector<std::string>{"println:312000", "println:xxxxxxxxxx"}));
+}
