@@ -95,6 +95,7 @@ private:
         Kind kind{Literal};
         int slot{-1};
         const VariableItem* literal{nullptr};
+        int number{0}; // the literal's value as a number
         // An assignment's target as last found in the store, kept while the
         // store's lookups stay the same (its change count).
         unsigned long long storeChanges{0};
@@ -137,6 +138,8 @@ private:
         int type{0};
         // Otherwise a number, or text (a joined text) when isText is set.
         bool isText{false};
+        // A literal record whose number is known already.
+        bool known{false};
         std::string text;
     };
     static std::vector<FastOp> compileFast(const TokenQueueCmd::Program& program);

@@ -81,6 +81,7 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
                 return {};
             op.kind = FastOp::Literal;
             op.literal = static_cast<const VariableItem*>(token.item.get());
+            op.number = PublicFunctions::Val(op.literal->data);
             isVariable.push_back(false);
             ops.push_back(op);
             continue;
@@ -182,7 +183,7 @@ std::string_view Expression::fastText(const FastValue& value, char (&digits)[16]
 
 int Expression::fastVal(const FastValue& value) const {
     if (value.ref)
-        return PublicFunctions::Val(value.ref->data);
+        return value.known ? value.number : PublicFunctions::Val(value.ref->data);
     if (value.isText)
         return PublicFunctions::Val(value.text);
     return value.number;
@@ -197,6 +198,7 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
         FastValue& value = m_fast[top++];
         value.ref = nullptr;
         value.isText = false;
+        value.known = false;
         return value;
     };
     auto setNumber = [](FastValue& value, int number, int type) {
@@ -249,11 +251,16 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
                 fail("不是一个数组");
             index.ref = element;
             index.isText = false;
+            index.known = false;
             break;
         }
-        case FastOp::Literal:
-            push().ref = op.literal;
+        case FastOp::Literal: {
+            FastValue& value = push();
+            value.ref = op.literal;
+            value.number = op.number;
+            value.known = true;
             break;
+        }
         case FastOp::Add: {
             FastValue& left = m_fast[top - 2];
             const FastValue& right = m_fast[top - 1];

@@ -121,7 +121,7 @@ void Expression::evaluateKeyword(const SysFunctionItem& entry, ParamerList& oper
             VariableItemPtr item = parameter.getSingleItem();
             if (!item)
                 continue;
-            if (!item->isPublic) {
+            if (!item->isPublic && item->firstString != firstString) {
                 item->firstString = firstString;
                 store.changed();
             }

@@ -155,7 +155,7 @@ void PocList::clear() {
 
 PocItemPtr Core::getCanRunPoc() {
     std::lock_guard lock(pocList.mutex());
-    const int count = pocList.size();
+    const int count = static_cast<int>(pocList.pocList.size());
     if (count == 0)
         return nullptr;
     int i = curPocIndex;
@@ -163,7 +163,7 @@ PocItemPtr Core::getCanRunPoc() {
         i = 0;
     int visited = 0;
     while (visited < count) {
-        PocItemPtr poc = pocList.pocList[static_cast<size_t>(i)];
+        const PocItemPtr& poc = pocList.pocList[static_cast<size_t>(i)];
         PocItemContextItem& context = poc->pocContext;
         switch (context.pocRunningType) {
         case PocItemRunningType::Ready:

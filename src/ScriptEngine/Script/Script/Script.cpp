@@ -165,11 +165,12 @@ void Script::runTurns(long long& turns) {
         checkStoreBudget();
         if (runPaused)
             continue;
-        PocItemPtr poc = core.getCanRunPoc();
-        curPocItem = poc;
-        const std::string* line = getCmdLine(poc.get());
-        if (!line)
+        curPocItem = core.getCanRunPoc();
+        PocItem* poc = curPocItem.get();
+        const ShellItem* shell = poc ? shellList.findShell(poc->pocContext.shellId) : nullptr;
+        if (!shell)
             continue;
+        const std::string* line = &shell->cmdLines.getOf(poc->pocContext.Pi);
         if (trace)
             log("run: " + *line);
         if (line->empty()) {
@@ -181,7 +182,7 @@ void Script::runTurns(long long& turns) {
         }
         poc->pocContext.Pi += 1;
         ++linesRun;
-        m_turnShell = shellList.findShell(poc->pocContext.shellId);
+        m_turnShell = shell;
         struct TurnEnds {
             const ShellItem*& shell;
             ~TurnEnds() { shell = nullptr; }

@@ -58,13 +58,19 @@ void VariableList::account(const VariableItem& item, bool added) {
         m_bytes = m_bytes > bytes ? m_bytes - bytes : 0;
 }
 
-void VariableList::changed() {
+unsigned long long VariableList::nextChange() {
     static std::atomic<unsigned long long> counter{0};
-    m_changes = ++counter;
+    return ++counter;
+}
+
+void VariableList::changed() {
+    m_changes = nextChange();
+    m_pushes.clear();
 }
 
 void VariableList::pushItem(VariableItemPtr item) {
-    changed();
+    m_pushes.emplace_back(variableItems.size(), m_changes);
+    m_changes = nextChange();
     account(*item, true);
     variableItems.push_back(std::move(item));
 }
@@ -695,7 +701,18 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
     if (m_index)
         m_index->indexed = std::min(m_index->indexed, first);
     variableItems.resize(first);
-    changed();
+    // When only pushes happened since the list was this long (the locals of
+    // a call that just ended), it is again what it was then: so is its
+    // change count, and lookups remembered under it hold again.
+    if (!m_pushes.empty() && first >= m_pushes.front().first &&
+        first - m_pushes.front().first < m_pushes.size() &&
+        m_pushes[first - m_pushes.front().first].first == first) {
+        const size_t at = first - m_pushes.front().first;
+        m_changes = m_pushes[at].second;
+        m_pushes.resize(at);
+    } else {
+        changed();
+    }
     return true;
 }
 

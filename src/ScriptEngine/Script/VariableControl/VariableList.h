@@ -48,6 +48,7 @@ public:
         other.m_indexGeneration = 0;
         m_singleRemovals = other.m_singleRemovals;
         other.m_changes = 0;
+        other.m_pushes.clear();
     }
     VariableList& operator=(VariableList&& other) noexcept {
         if (this != &other) {
@@ -63,6 +64,8 @@ public:
             m_singleRemovals = other.m_singleRemovals;
             m_changes = 0;
             other.m_changes = 0;
+            m_pushes.clear();
+            other.m_pushes.clear();
         }
         return *this;
     }
@@ -77,6 +80,7 @@ public:
             dropIndex();
             m_singleRemovals = other.m_singleRemovals;
             m_changes = 0;
+            m_pushes.clear();
         }
         return *this;
     }
@@ -229,6 +233,10 @@ private:
     size_t m_bytes{0};
     mutable std::unique_ptr<NameIndex> m_index;
     unsigned long long m_changes{0};
+    // The length and change count before each push since the last other
+    // change (lengths one apart, ascending).
+    std::vector<std::pair<size_t, unsigned long long>> m_pushes;
+    static unsigned long long nextChange();
 
     int find(std::string_view name, int arrayItemIndex, bool isPublic, std::string_view firstString) const;
     int searchItem(const VariableItem* item) const;
