@@ -17,6 +17,7 @@ struct Case {
     const char* body;   // runs three times, k = 0, 1, 2
     std::vector<std::string> log; // what the third turn prints
     std::string error;  // "" when the run ends cleanly
+    const char* subs = "";
 };
 
 std::string script(const Case& c) {
@@ -28,7 +29,7 @@ std::string script(const Case& c) {
            c.body +
            "    k = k + 1\n"
            "  wend\n"
-           "endsub\n";
+           "endsub\n" + c.subs;
 }
 
 struct Outcome {
@@ -91,6 +92,22 @@ TEST(FastLines, GiveWhatThePlainEvaluationGives) {
         {"a text past its budget",
          "    t = \"0123456789012345678901234567890123456789\"\n    t = t + t\n",
          {}, "[Script] 文本长度超出限制(64字节)"},
+        {"a return gives the caller the value's own type",
+         "    println(r(k) + 1)\n    x = r(k)\n    println(x + 1)\n",
+         {"println:4", "println:4"}, "",
+         "sub r(Object m)\n  if (m == 0) then\n    return 5\n  endif\n  if (m == 1) then\n    return \"5\"\n"
+         "  endif\n  return m + 1\nendsub\n"},
+        {"a text and a comparison returned",
+         "    println(r(k) + 1)\n",
+         {"println:11"}, "",
+         "sub r(Object m)\n  if (m == 1) then\n    return \"x\" + m\n  endif\n  return m == 2\nendsub\n"},
+        {"a call in the middle of a line after reads and arithmetic",
+         "    a = k * 10\n    t = a + twice(k + 1) + 1\n    println(t)\n    println(a)\n",
+         {"println:27", "println:20"}, "",
+         "sub twice(Object m)\n  Object a\n  a = m + m\n  return a\nendsub\n"},
+        {"a computed value's record name is what public looks up",
+         "    if (k == 2) then\n      public (k + 1)\n    endif\n",
+         {}, "[Expression] 变量不存在"},
         {"nested ifs jump past their own endif",
          "    if (k == 1) then\n      if (k != 1) then\n        println(\"no\")\n      endif\n"
          "      println(\"one\")\n    endif\n    println(k)\n",

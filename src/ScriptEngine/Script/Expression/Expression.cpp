@@ -205,10 +205,8 @@ bool Expression::runLine(const std::string& line) {
             // loop, which reads none, and not runCmdLine.
             if (!cached->second.fast.empty() && !m_resultWanted && script->curPocItem &&
                 !(result && !result->empty())) {
-                tokenStackData->clear();
-                tokenQueueCmd->clear();
-                if (runFast(cached->second.fast, *bindings))
-                    return true;
+                runFast(cached->second, bindings);
+                return true;
             }
             tokenQueueCmd->setProgram(cached->second.program, std::move(bindings));
             evaluate();
@@ -483,6 +481,10 @@ std::optional<VariableList> Expression::getResult() {
 
 void Expression::evaluate() {
     tokenStackData->clear();
+    evaluateRest();
+}
+
+void Expression::evaluateRest() {
     TokenItem owned;
     // Keeps the program being read alive while its token is evaluated: a
     // return may end the very context whose queue holds it.

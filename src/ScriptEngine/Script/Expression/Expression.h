@@ -80,21 +80,25 @@ private:
     bool currentProcessAlive() const;
     void checkText(const std::string& text) const;
 
-    // The fast form of a cached line made only of variable reads, literals,
-    // operators and at most one statement at its very end (an assignment,
-    // while, wend, if with its then, endif). It runs on a stack of small
-    // values (a store record, a 32-bit number with its type, or a text)
+    // The fast form of a cached line: its leading run of variable reads,
+    // literals, operators and the statements assignment, while, wend, if,
+    // then, endif and return. It runs on a stack of small values (a record
+    // of the store or a literal, a 32-bit number with its type, or a text)
     // without making a record per value, and does exactly what the general
-    // evaluation of the same program does. Every step before the last is a
-    // pure read, so when a value turns out to need the general path (a whole
-    // array, an index that reads "@all"), nothing has happened yet and the
-    // line simply runs the general way.
+    // evaluation of the same tokens does. At the first token it does not
+    // take (a call, any other keyword or built-in), or a value it does not
+    // handle (a whole array, an element first in "+", an index reading
+    // "@all"), it hands its values over as the records the general path
+    // would hold and the general path goes on from that token.
     struct FastOp {
         enum Kind : unsigned char { Var, Element, Literal, Add, Sub, Mul, Div, Eq, Noteq, Not, And, Or, Let,
-                                    While, Wend, If, Then, Endif };
+                                    While, Wend, If, Then, Endif, Return, General };
         Kind kind{Literal};
         int slot{-1};
+        // Where the step's first token is in the program.
+        int pos{0};
         const VariableItem* literal{nullptr};
+        const TokenItem* token{nullptr};
         int number{0}; // the literal's value as a number
         // An assignment's target as last found in the store, kept while the
         // store's lookups stay the same (its change count).
@@ -140,12 +144,25 @@ private:
         bool isText{false};
         // A literal record whose number is known already.
         bool known{false};
+        // Where the record's share is held (a binding or the store), or the
+        // literal's token; a computed value's record name otherwise.
+        const VariableItemPtr* owner{nullptr};
+        const TokenItem* literalToken{nullptr};
+        const char* name{nullptr};
         std::string text;
     };
     static std::vector<FastOp> compileFast(const TokenQueueCmd::Program& program);
     // Runs the line's fast form; false (having done nothing) when it needs
     // the general path.
-    bool runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings& bindings);
+    void runFast(CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings);
+    // The record list the general path would hold for a value.
+    VariableList materialize(const FastValue& value) const;
+    // Puts the first count values on the operand stack as records and goes
+    // on the general way from the token at pos.
+    void handOff(const CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings,
+                 size_t count, int pos);
+    // evaluate() without emptying the operand stack first.
+    void evaluateRest();
     // The line a while, wend or then jumps to (findPairsStrings' answer),
     // -1 when there is none.
     int fastJump(FastOp& op, bool backward, const char* opening, const char* closing);

@@ -37,29 +37,38 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
     // Values on the stack, and whether each was read from a variable (an
     // assignment's target must be).
     std::vector<bool> isVariable;
-    bool effect = false;
     auto take = [&](size_t count) {
         if (isVariable.size() < count)
             return false;
         isVariable.resize(isVariable.size() - count);
         return true;
     };
+    // The general path goes on from the token at k; a line that would start
+    // there keeps no fast form.
+    auto general = [&](size_t k) {
+        if (ops.empty())
+            return std::vector<FastOp>();
+        FastOp op;
+        op.kind = FastOp::General;
+        op.pos = static_cast<int>(k);
+        ops.push_back(op);
+        return std::move(ops);
+    };
     for (size_t k = 0; k < program.size(); ++k) {
         const TokenItem& token = program[k];
-        // A statement that changes anything must be the line's last step.
-        if (effect)
-            return {};
         FastOp op;
+        op.pos = static_cast<int>(k);
+        op.token = &token;
         switch (token.type) {
         case TokenType::getNul:
             continue;
         case TokenType::getCtrl: {
             if (token.string != "@all" || k + 1 >= program.size())
-                return {};
+                return general(k);
             const TokenItem& variable = program[k + 1];
             if (variable.type != TokenType::getVal || variable.slot < 0 || variable.string.empty() ||
                 variable.string.front() == '@')
-                return {};
+                return general(k);
             op.kind = FastOp::Var;
             op.slot = variable.slot;
             ++k;
@@ -69,7 +78,7 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
         }
         case TokenType::getVal:
             if (token.slot < 0 || token.string.empty() || token.string.front() == '@' || !take(1))
-                return {};
+                return general(k);
             op.kind = FastOp::Element;
             op.slot = token.slot;
             isVariable.push_back(true);
@@ -78,7 +87,7 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
         case TokenType::getNum:
         case TokenType::getStr:
             if (!token.item || !isLiteral(token))
-                return {};
+                return general(k);
             op.kind = FastOp::Literal;
             op.literal = static_cast<const VariableItem*>(token.item.get());
             op.number = PublicFunctions::Val(op.literal->data);
@@ -88,7 +97,7 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
         case TokenType::getSysSeq: {
             const SysSeparatorItem* separator = token.separator();
             if (!separator)
-                return {};
+                return general(k);
             int operands = 2;
             switch (separator->itemId) {
             case S::getAdd: op.kind = FastOp::Add; break;
@@ -101,17 +110,14 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
             case S::getOr: op.kind = FastOp::Or; break;
             case S::getNot: op.kind = FastOp::Not; operands = 1; break;
             case S::getLet: op.kind = FastOp::Let; break;
-            default: return {};
+            default: return general(k);
             }
             if (separator->paramerCount != operands)
-                return {};
-            if (op.kind == FastOp::Let) {
-                if (isVariable.size() < 2 || !isVariable[isVariable.size() - 2])
-                    return {};
-                effect = true;
-            }
+                return general(k);
+            if (op.kind == FastOp::Let && (isVariable.size() < 2 || !isVariable[isVariable.size() - 2]))
+                return general(k);
             if (!take(static_cast<size_t>(operands)))
-                return {};
+                return general(k);
             isVariable.push_back(op.kind == FastOp::Let);
             ops.push_back(op);
             continue;
@@ -119,28 +125,53 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
         case TokenType::getSysFun: {
             const SysFunctionItem* function = token.sysFunction();
             if (!function || function->isImplFunction)
-                return {};
+                return general(k);
             int operands = 0;
             switch (function->itemId) {
-            case F::scriptCtrl_while: op.kind = FastOp::While; operands = 1; effect = true; break;
-            case F::scriptCtrl_wend: op.kind = FastOp::Wend; effect = true; break;
-            case F::scriptCtrl_if: op.kind = FastOp::If; operands = 2; effect = true; break;
+            case F::scriptCtrl_while: op.kind = FastOp::While; operands = 1; break;
+            case F::scriptCtrl_wend: op.kind = FastOp::Wend; break;
+            case F::scriptCtrl_if: op.kind = FastOp::If; operands = 2; break;
             case F::scriptCtrl_then: op.kind = FastOp::Then; break;
             case F::scriptCtrl_endif: op.kind = FastOp::Endif; break;
-            default: return {};
+            case F::scriptCtrl_return: op.kind = FastOp::Return; operands = 1; break;
+            default: return general(k);
             }
             if (function->paramerCount != operands || !take(static_cast<size_t>(operands)))
-                return {};
+                return general(k);
             if (op.kind == FastOp::Then)
                 isVariable.push_back(false);
             ops.push_back(op);
+            // A return goes on with the caller's line: the rest of this one
+            // never runs.
+            if (op.kind == FastOp::Return)
+                return ops;
             continue;
         }
         default:
-            return {};
+            return general(k);
         }
     }
     return ops;
+}
+
+VariableList Expression::materialize(const FastValue& value) const {
+    if (value.owner)
+        return VariableList(*value.owner);
+    if (value.literalToken)
+        return VariableList(std::const_pointer_cast<VariableItem>(
+            std::static_pointer_cast<const VariableItem>(value.literalToken->item)));
+    char digits[16];
+    return VariableList(VariableItem::make(value.name, std::string(fastText(value, digits)),
+                                           value.isText ? VariableItemType::getObject : value.type));
+}
+
+void Expression::handOff(const CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings,
+                         size_t count, int pos) {
+    for (size_t i = 0; i < count; ++i)
+        tokenStackData->push1(materialize(m_fast[i]));
+    tokenQueueCmd->setProgram(line.program, bindings);
+    tokenQueueCmd->programPos = static_cast<size_t>(pos);
+    evaluateRest();
 }
 
 int Expression::fastJump(FastOp& op, bool backward, const char* opening, const char* closing) {
@@ -189,8 +220,11 @@ int Expression::fastVal(const FastValue& value) const {
     return value.number;
 }
 
-bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings& bindings) {
+void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bound) {
+    tokenStackData->clear();
+    tokenQueueCmd->clear();
     VariableList& store = script->variableList;
+    const TokenQueueCmd::Bindings& bindings = *bound;
     size_t top = 0;
     auto push = [&]() -> FastValue& {
         if (top == m_fast.size())
@@ -199,25 +233,32 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
         value.ref = nullptr;
         value.isText = false;
         value.known = false;
+        value.owner = nullptr;
+        value.literalToken = nullptr;
         return value;
     };
-    auto setNumber = [](FastValue& value, int number, int type) {
+    auto setNumber = [](FastValue& value, int number, int type, const char* name) {
         value.ref = nullptr;
         value.isText = false;
+        value.owner = nullptr;
+        value.literalToken = nullptr;
         value.number = number;
         value.type = type;
+        value.name = name;
     };
     char a[16];
     char b[16];
-    for (FastOp& op : ops) {
+    for (FastOp& op : line.fast) {
         switch (op.kind) {
         case FastOp::Var: {
-            const VariableItem* item = bindings[static_cast<size_t>(op.slot)].get();
+            const VariableItemPtr& item = bindings[static_cast<size_t>(op.slot)];
             // A whole array (or a record that claims a length it cannot
             // have, which the general path reports) is gathered there.
             if (!item || VariableItem::isArrayType(item->type) || item->arrayLength >= 1)
-                return false;
-            push().ref = item;
+                return handOff(line, bound, top, op.pos);
+            FastValue& value = push();
+            value.ref = item.get();
+            value.owner = &item;
             break;
         }
         case FastOp::Element: {
@@ -226,7 +267,7 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
             if (index.ref || index.isText) {
                 const std::string_view key = fastText(index, a);
                 if (key == "@all")
-                    return false;
+                    return handOff(line, bound, top, op.pos);
                 offset = PublicFunctions::Val(key);
             } else {
                 offset = index.number;
@@ -243,13 +284,15 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
             const int length = first.arrayLength > 0 ? first.arrayLength : 1;
             if (offset < 0 || offset >= length - first.arrayItemIndex || offset >= store.size() - at)
                 throw ScriptException("VariableList", "变量索引超限");
-            const VariableItem* element = store.variableItems[static_cast<size_t>(at + offset)].get();
+            const VariableItemPtr& element = store.variableItems[static_cast<size_t>(at + offset)];
             if (element->name != first.name || element->firstString != first.firstString ||
                 element->isPublic != first.isPublic || element->arrayItemIndex != first.arrayItemIndex + offset)
                 throw ScriptException("VariableList", "变量索引超限");
             if (!element->isArray())
                 fail("不是一个数组");
-            index.ref = element;
+            index.ref = element.get();
+            index.owner = &element;
+            index.literalToken = nullptr;
             index.isText = false;
             index.known = false;
             break;
@@ -257,6 +300,7 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
         case FastOp::Literal: {
             FastValue& value = push();
             value.ref = op.literal;
+            value.literalToken = op.token;
             value.number = op.number;
             value.known = true;
             break;
@@ -268,14 +312,14 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
             if (left.ref) {
                 // An array's "+" joins the arrays: the general path's.
                 if (VariableItem::isArrayType(left.ref->type) || left.ref->arrayLength >= 1)
-                    return false;
+                    return handOff(line, bound, top, op.pos);
                 leftType = left.ref->type;
             } else if (!left.isText) {
                 leftType = left.type;
             }
             if (leftType == VariableItemType::getNumber) {
                 const long long sum = static_cast<long long>(fastVal(left)) + fastVal(right);
-                setNumber(left, wrap32(sum), VariableItemType::getNumber);
+                setNumber(left, wrap32(sum), VariableItemType::getNumber, "_tempvalue_add");
             } else {
                 const std::string_view tail = fastText(right, b);
                 if (left.isText) {
@@ -286,9 +330,12 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
                     left.text.assign(head);
                     left.text += tail;
                     left.ref = nullptr;
+                    left.owner = nullptr;
+                    left.literalToken = nullptr;
                     left.isText = true;
                 }
                 left.type = VariableItemType::getObject;
+                left.name = "_tempvalue_add";
                 checkText(left.text);
             }
             --top;
@@ -301,16 +348,19 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
             const long long x = fastVal(left);
             const long long y = fastVal(m_fast[top - 1]);
             long long value = 0;
+            const char* name = "_tempvalue_sub";
             if (op.kind == FastOp::Sub) {
                 value = x - y;
             } else if (op.kind == FastOp::Mul) {
                 value = x * y;
+                name = "_tempvalue_mul";
             } else {
                 if (y == 0)
                     fail("除数不能为零");
                 value = x / y;
+                name = "_tempvalue_div";
             }
-            setNumber(left, wrap32(value), VariableItemType::getNumber);
+            setNumber(left, wrap32(value), VariableItemType::getNumber, name);
             --top;
             break;
         }
@@ -324,13 +374,13 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
             else
                 equal = fastText(left, a) == fastText(right, b);
             const bool yes = op.kind == FastOp::Eq ? equal : !equal;
-            setNumber(left, yes ? 1 : 0, VariableItemType::getObject);
+            setNumber(left, yes ? 1 : 0, VariableItemType::getObject, "arg0");
             --top;
             break;
         }
         case FastOp::Not: {
             FastValue& value = m_fast[top - 1];
-            setNumber(value, fastText(value, a) == "0" ? 1 : 0, VariableItemType::getObject);
+            setNumber(value, fastText(value, a) == "0" ? 1 : 0, VariableItemType::getObject, "arg0");
             break;
         }
         case FastOp::And:
@@ -338,7 +388,9 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
             FastValue& left = m_fast[top - 2];
             const bool x = fastVal(left) != 0;
             const bool y = fastVal(m_fast[top - 1]) != 0;
-            setNumber(left, (op.kind == FastOp::And ? (x && y) : (x || y)) ? 1 : 0, VariableItemType::getObject);
+            const bool both = op.kind == FastOp::And;
+            setNumber(left, (both ? (x && y) : (x || y)) ? 1 : 0, VariableItemType::getObject,
+                      both ? "_tempvalue_and" : "_tempvalue_or");
             --top;
             break;
         }
@@ -367,6 +419,7 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
                 op.target = target.ref;
             }
             store.letDataAt(op.found, *from);
+            // The assignment's value is its target, which stays.
             --top;
             break;
         }
@@ -396,12 +449,24 @@ bool Expression::runFast(std::vector<FastOp>& ops, const TokenQueueCmd::Bindings
             const int endif = fastJump(op, false, "if", "endif");
             if (endif < 0)
                 fail("没有找到配对的endif");
-            setNumber(push(), endif, VariableItemType::getObject);
+            setNumber(push(), endif, VariableItemType::getObject, "then_result");
             break;
         }
         case FastOp::Endif:
             break;
+        case FastOp::Return: {
+            const VariableList value = materialize(m_fast[top - 1]);
+            // The values below it belong to the ending call's line.
+            for (size_t i = 0; i + 1 < top; ++i)
+                tokenStackData->push1(materialize(m_fast[i]));
+            endSubLevel(&value, true);
+            afterToken();
+            // The caller's line goes on in this same turn.
+            evaluateRest();
+            return;
+        }
+        case FastOp::General:
+            return handOff(line, bound, top, op.pos);
         }
     }
-    return true;
 }
