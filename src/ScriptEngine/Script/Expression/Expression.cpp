@@ -610,10 +610,13 @@ void Expression::evaluateUserFunction(const TokenItem& token) {
     if (!function)
         fail("未定义的符号");
     ParamerList operands;
-    const bool hasOperands = getParamerList(function->paramerCount(), operands);
+    getParamerList(function->paramerCount(), operands);
     if (!script->curPocItem)
         fail("未定义的符号");
-    script->curPocItem->gosubUserFunction1(*function, hasOperands ? &operands : nullptr);
+    script->curPocItem->gosubUserFunctionWith(*function, std::move(operands));
+    // The call starts on a queue and a stack of its own; this line goes on
+    // when it returns.
+    adoptCurrentContext();
 }
 
 void Expression::evaluateVariable(const VariableItemPtr& entry) {

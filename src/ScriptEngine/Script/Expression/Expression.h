@@ -75,6 +75,8 @@ private:
     void pushNumber(const char* name, int value);
     void adoptCurrentContext();
     void endSubLevel(const VariableList* value, bool hasValue);
+    // The same with the value already copied (records nobody else holds).
+    void endSubLevelWith(std::optional<VariableList> value);
     void jumpFromWhile(int conditionValue);
     void jumpFromWend();
     bool currentProcessAlive() const;
@@ -92,8 +94,9 @@ private:
     // would hold and the general path goes on from that token.
     struct FastOp {
         enum Kind : unsigned char { Var, Element, Literal, Add, Sub, Mul, Div, Eq, Noteq, Not, And, Or, Let,
-                                    While, Wend, If, Then, Endif, Return, General };
+                                    While, Wend, If, Then, Endif, Return, SubHeader, General };
         Kind kind{Literal};
+        // A variable's binding slot; a sub header's number of parameters.
         int slot{-1};
         // Where the step's first token is in the program.
         int pos{0};
@@ -169,6 +172,7 @@ private:
     std::string_view fastText(const FastValue& value, char (&digits)[16]) const;
     int fastVal(const FastValue& value) const;
     std::vector<FastValue> m_fast;
+    std::vector<VariableItemPtr> m_declared;
     VariableItem m_scratch;
 
     // Binds the cached line's slots to the variables visible now; false when

@@ -24,6 +24,11 @@ int wrap32(long long value) {
     return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(value)));
 }
 
+bool isKeyword(const TokenItem& token, int id, int operands) {
+    const SysFunctionItem* function = token.type == TokenType::getSysFun ? token.sysFunction() : nullptr;
+    return function && !function->isImplFunction && function->itemId == id && function->paramerCount == operands;
+}
+
 bool isLiteral(const TokenItem& token) {
     return token.type == TokenType::getNum || token.type == TokenType::getStr;
 }
@@ -54,6 +59,20 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
         ops.push_back(op);
         return std::move(ops);
     };
+    // A sub's own header of plain parameters: "sub f(Object a, Object b)".
+    {
+        size_t k = 0;
+        while (k + 1 < program.size() && program[k].type == TokenType::getError && program[k].item &&
+               isKeyword(program[k + 1], F::type_object, 1))
+            k += 2;
+        if (k + 2 == program.size() && program[k].type == TokenType::getUserFun &&
+            isKeyword(program[k + 1], F::scriptCtrl_sub, 0)) {
+            FastOp op;
+            op.kind = FastOp::SubHeader;
+            op.slot = static_cast<int>(k / 2);
+            return {op};
+        }
+    }
     for (size_t k = 0; k < program.size(); ++k) {
         const TokenItem& token = program[k];
         FastOp op;
@@ -455,14 +474,60 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
         case FastOp::Endif:
             break;
         case FastOp::Return: {
-            const VariableList value = materialize(m_fast[top - 1]);
+            // The caller gets a copy of the value; a computed value's record
+            // is new already and nobody else holds it.
+            const FastValue& returned = m_fast[top - 1];
+            std::optional<VariableList> value = materialize(returned);
+            if (returned.owner || returned.literalToken)
+                value = VariableList::copyOf(*value);
             // The values below it belong to the ending call's line.
             for (size_t i = 0; i + 1 < top; ++i)
                 tokenStackData->push1(materialize(m_fast[i]));
-            endSubLevel(&value, true);
+            endSubLevelWith(std::move(value));
             afterToken();
             // The caller's line goes on in this same turn.
             evaluateRest();
+            return;
+        }
+        case FastOp::SubHeader: {
+            // Each "Object" declares its parameter as a local of the call
+            // level, then "sub" gives the parameters the arguments the call
+            // left above its marker, the last parameter the last argument.
+            // A public variable named like an unknown word would make a
+            // declaration give the word back instead: the general path's.
+            const auto& program = *line.program;
+            const int count = op.slot;
+            if (count > 0 && store.isPublicVariableItem(
+                                 static_cast<const VariableItem*>(program[0].item.get())->name))
+                return handOff(line, bound, 0, 0);
+            const std::string& scope = script->getCurVariableFirstString();
+            m_declared.clear();
+            for (int i = 0; i < count; ++i) {
+                const auto* word = static_cast<const VariableItem*>(program[static_cast<size_t>(2 * i)].item.get());
+                if (word->name != "_unknow_token")
+                    fail("变量重复声明或以关键字作为变量名");
+                if (store.isVariableItem2(word->data, scope))
+                    fail("变量重复声明");
+                const int at =
+                    store.addVariableItem5(word->data, "", false, scope, 0, 0, VariableItemType::getObject);
+                if (at < 0 || at >= store.size())
+                    fail("变量创建失败");
+                m_declared.push_back(store.variableItems[static_cast<size_t>(at)]);
+            }
+            const auto args = script->curPocItem->getLastParamerListByStackTop("@newsub");
+            int next = 0;
+            for (size_t i = m_declared.size(); i-- > 0;) {
+                const VariableItemPtr& item = m_declared[i];
+                if (!item->isPublic && item->firstString != scope) {
+                    item->firstString = scope;
+                    store.changed();
+                }
+                if (args && next < args->size()) {
+                    store.let(item, args->get(next));
+                    ++next;
+                }
+            }
+            m_declared.clear();
             return;
         }
         case FastOp::General:

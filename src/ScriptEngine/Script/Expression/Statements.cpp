@@ -225,12 +225,19 @@ void Expression::evaluateKeyword(const SysFunctionItem& entry, ParamerList& oper
 }
 
 void Expression::endSubLevel(const VariableList* value, bool hasValue) {
+    std::optional<VariableList> copy;
+    if (hasValue && value)
+        copy = VariableList::copyOf(*value);
+    endSubLevelWith(std::move(copy));
+}
+
+void Expression::endSubLevelWith(std::optional<VariableList> value) {
     PocItemPtr poc = script->curPocItem;
     if (!poc)
         return;
     if (!poc->contextStack.empty() && poc->contextStack.back().curLevel != 0) {
-        if (hasValue && value)
-            poc->contextStack.back().tokenStackData->push1(VariableList::copyOf(*value));
+        if (value)
+            poc->contextStack.back().tokenStackData->push1(std::move(*value));
         script->variableList.delVariableItemWithFirstString(script->getCurVariableFirstString());
         poc->contextStackPop();
         // The rest of the calling line goes on in this same turn.
@@ -238,8 +245,8 @@ void Expression::endSubLevel(const VariableList* value, bool hasValue) {
         tokenStackData = poc->pocContext.tokenStackData;
         return;
     }
-    if (hasValue && value)
-        script->setCurFunctionResult(std::make_shared<VariableList>(VariableList::copyOf(*value)));
+    if (value)
+        script->setCurFunctionResult(std::make_shared<VariableList>(std::move(*value)));
     tokenQueueCmd->clear();
     script->killPoc1(*poc);
 }

@@ -57,21 +57,73 @@ bool PocItem::gosubUserFunction2(const std::string& name, int shellId, const Par
 }
 
 bool PocItem::gosubUserFunction1(const UserFunctionItem& function, const ParamerList* args) {
-    const int maxDepth = script->budget.maxCallDepth;
-    if (maxDepth > 0 && static_cast<int>(contextStack.size()) >= maxDepth)
-        throw ScriptException("PocItem", "调用层数超出限制(" + std::to_string(maxDepth) + ")");
+    checkCallDepth();
     TokenStackData& stack = *pocContext.tokenStackData;
     stack.push2(VariableItem::make("@newsub", "@newsub", VariableItemType::getCtrl));
     if (args) {
         for (const auto& value : args->paramerList)
             stack.push1(value);
     }
-    contextStackPush();
-    clearTokenStack();
+    enterCall(function);
+    return true;
+}
+
+bool PocItem::gosubUserFunctionWith(const UserFunctionItem& function, ParamerList&& args) {
+    checkCallDepth();
+    TokenStackData& stack = *pocContext.tokenStackData;
+    stack.push2(VariableItem::make("@newsub", "@newsub", VariableItemType::getCtrl));
+    for (auto& value : args.paramerList)
+        stack.push1(std::move(value));
+    args.paramerList.clear();
+    enterCall(function);
+    return true;
+}
+
+void PocItem::checkCallDepth() const {
+    const int maxDepth = script->budget.maxCallDepth;
+    if (maxDepth > 0 && static_cast<int>(contextStack.size()) >= maxDepth)
+        throw ScriptException("PocItem", "调用层数超出限制(" + std::to_string(maxDepth) + ")");
+}
+
+void PocItem::enterCall(const UserFunctionItem& function) {
+    // The caller's context is kept with copies of its values, and the call
+    // starts on an empty queue and stack. The caller's own queue and stack
+    // are what is kept: a value only they hold is the same as its copy,
+    // while a record someone else holds too (a variable's) is copied, so
+    // nothing the call does changes what the caller had computed.
+    PocItemContextItem saved = pocContext;
+    for (VariableList& value : saved.tokenStackData->variableListStack) {
+        bool shared = false;
+        for (const auto& item : value.variableItems)
+            shared = shared || item.use_count() > 1;
+        if (shared) {
+            value = VariableList::copyOf(value);
+            continue;
+        }
+        VariableList own;
+        own.variableItems = std::move(value.variableItems);
+        own.isSingleArray = value.isSingleArray;
+        own.isError = value.isError;
+        value = std::move(own);
+    }
+    contextStack.push_back(std::move(saved));
+    pocContext.tokenQueueCmd = reuse(m_spareQueue, pocContext.ID);
+    pocContext.tokenStackData = reuse(m_spareStack, pocContext.ID);
     pocContext.Pi = function.functionLoc.indexLoc;
     pocContext.shellId = function.shellId();
     pocContext.curLevel += 1;
-    return true;
+}
+
+template <class T> std::shared_ptr<T> PocItem::reuse(std::shared_ptr<T>& spare, int id) {
+    // A queue or stack of a call that ended, once nobody uses it any more.
+    if (spare && spare.use_count() == 1) {
+        std::shared_ptr<T> taken = std::move(spare);
+        taken->clear();
+        taken->ID = id;
+        taken->isError = false;
+        return taken;
+    }
+    return std::make_shared<T>(id);
 }
 
 bool PocItem::contextStackPush() {
@@ -82,6 +134,8 @@ bool PocItem::contextStackPush() {
 bool PocItem::contextStackPop() {
     if (contextStack.empty())
         return false;
+    m_spareQueue = std::move(pocContext.tokenQueueCmd);
+    m_spareStack = std::move(pocContext.tokenStackData);
     pocContext = std::move(contextStack.back());
     contextStack.pop_back();
     return true;

@@ -62,6 +62,8 @@ public:
     bool run2();
     bool gosubUserFunction2(const std::string& name, int shellId, const ParamerList* args);
     bool gosubUserFunction1(const UserFunctionItem& function, const ParamerList* args);
+    // The same with arguments the caller gives up.
+    bool gosubUserFunctionWith(const UserFunctionItem& function, ParamerList&& args);
     bool contextStackPush();
     bool contextStackPop();
     // The arguments pushed above the marker on the most recently saved
@@ -72,6 +74,13 @@ public:
     std::shared_ptr<ShellItem> getShellItem() const;
     std::string getCurVariableFirstString() const { return pocContext.firstString(); }
     int ID() const { return pocContext.ID; }
+
+private:
+    void checkCallDepth() const;
+    void enterCall(const UserFunctionItem& function);
+    template <class T> static std::shared_ptr<T> reuse(std::shared_ptr<T>& spare, int id);
+    std::shared_ptr<TokenQueueCmd> m_spareQueue;
+    std::shared_ptr<TokenStackData> m_spareStack;
 };
 
 using PocItemPtr = std::shared_ptr<PocItem>;
