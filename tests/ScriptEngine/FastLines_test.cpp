@@ -24,6 +24,7 @@ std::string script(const Case& c) {
     return std::string("sub main(ObjectArray args[10])\n"
                        "  Object k\n  Object a\n  Object b\n  Object t\n  Object x\n"
                        "  ObjectArray arr[3]\n"
+                       "  Object g\n  g = 0\n  public g\n"
                        "  k = 0\n"
                        "  while (k != 3)\n") +
            c.body +
@@ -114,6 +115,18 @@ TEST(FastLines, GiveWhatThePlainEvaluationGives) {
          "    if (k == 2) then\n      println(twin(1, 2))\n    endif\n",
          {}, "[Expression] 变量重复声明",
          "sub twin(Object p, Object p)\n  return p\nendsub\n"},
+        {"a value read before a call is the one the caller had, one read after it sees the change",
+         "    x = g + bump() + g\n    println(x)\n",
+         {"println:6"}, "",
+         "sub bump()\n  g = g + 1\n  return 1\nendsub\n"},
+        {"the caller's line goes on after each of several calls",
+         "    t = 10 * twice(k) + twice(1) - 1\n    println(t)\n    arr[twice(k) - k] = k\n    println(arr[2])\n",
+         {"println:41", "println:2"}, "",
+         "sub twice(Object m)\n  return m + m\nendsub\n"},
+        {"a sub that ends without a value leaves its caller a value short",
+         "    if (k == 2) then\n      x = quiet()\n    endif\n",
+         {}, "[Expression] 缺少参数2",
+         "sub quiet()\n  Object q\nendsub\n"},
         {"a computed value's record name is what public looks up",
          "    if (k == 2) then\n      public (k + 1)\n    endif\n",
          {}, "[Expression] 变量不存在"},
@@ -156,4 +169,23 @@ TEST(FastLines, ALongLoopEndsWithThePlainResult) {
     }
     EXPECT_EQ(logs[1], logs[0]);
     EXPECT_EQ(logs[1], (std::vector<std::string>{"println:312000", "println:xxxxxxxxxx"}));
+}
+
+// A chain of returns, each going on with its caller's line, runs in one turn
+// without using the native stack for every level.
+TEST(FastLines, ADeepChainOfReturnsEndsWithTheValue) {
+    const std::string text = "sub main(ObjectArray args[10])\n"
+                             "  Object n\n  n = 0\n"
+                             "  while (n != 2)\n    println(down(900))\n    n = n + 1\n  wend\n"
+                             "endsub\n"
+                             "sub down(Object m)\n"
+                             "  if (m == 0) then\n    return \"end\"\n  endif\n"
+                             "  return down(m - 1)\n"
+                             "endsub\n";
+    for (const bool cached : {false, true}) {
+        Interp interp;
+        interp.script->expression->lineCacheEnabled = cached;
+        EXPECT_EQ(interp.runError(text), "");
+        EXPECT_EQ(interp.log, (std::vector<std::string>{"println:end", "println:end"}));
+    }
 }

@@ -8,8 +8,11 @@
 #include "Separator/SysSeparatorList.h"
 #include "Shell/ShellItem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -196,19 +199,27 @@ bool Expression::runLine(const std::string& line) {
         evaluate();
         return true;
     }
-    auto cached = m_lineCache.find(&line);
-    if (cached != m_lineCache.end() && cached->second.text == line) {
+    // A loop's lines are found again through a small table by address
+    // before the cache's own lookup.
+    RecentLine& recent = m_recent[(reinterpret_cast<uintptr_t>(&line) >> 5) % std::size(m_recent)];
+    CachedLine* cached = recent.line == &line ? recent.cached : nullptr;
+    if (!cached) {
+        const auto found = m_lineCache.find(&line);
+        cached = found == m_lineCache.end() ? nullptr : &found->second;
+        recent = {&line, cached};
+    }
+    if (cached && cached->text == line) {
         std::shared_ptr<const TokenQueueCmd::Bindings> bindings;
-        if (bind(cached->second, bindings)) {
+        if (bind(*cached, bindings)) {
             const auto& result = script->curFunctionResult;
             // The fast form leaves no values behind, so it serves the run
             // loop, which reads none, and not runCmdLine.
-            if (!cached->second.fast.empty() && !m_resultWanted && script->curPocItem &&
+            if (!cached->fast.empty() && !m_resultWanted && script->curPocItem &&
                 !(result && !result->empty())) {
-                runFast(cached->second, bindings);
+                runFast(*cached, bindings);
                 return true;
             }
-            tokenQueueCmd->setProgram(cached->second.program, std::move(bindings));
+            tokenQueueCmd->setProgram(cached->program, std::move(bindings));
             evaluate();
             return true;
         }
@@ -225,9 +236,16 @@ void Expression::remember(const std::string& line) {
     // simply starts it again.
     if (m_lineCache.size() >= 4096 || m_lineCacheBytes > (4u << 20)) {
         m_lineCache.clear();
+        m_byProgram.clear();
+        std::fill(std::begin(m_recent), std::end(m_recent), RecentLine());
         m_lineCacheBytes = 0;
     }
     CachedLine& entry = m_lineCache[&line];
+    // The table may know the line as absent.
+    m_recent[(reinterpret_cast<uintptr_t>(&line) >> 5) % std::size(m_recent)] = {&line, &entry};
+    if (entry.program)
+        m_byProgram.erase(entry.program.get());
+    entry.fast.clear();
     m_lineCacheBytes += line.size() * 3 + sizeof(CachedLine);
     entry.text = line;
     entry.registryVersion = script->registryVersion();
@@ -265,6 +283,7 @@ void Expression::remember(const std::string& line) {
         if (candidate < 0) {
             // Not bound through a word of the line: this line is not kept.
             m_lineCache.erase(&line);
+            m_recent[(reinterpret_cast<uintptr_t>(&line) >> 5) % std::size(m_recent)] = {};
             return;
         }
         token.slot = static_cast<int>(entry.slotCandidate.size());
@@ -275,6 +294,7 @@ void Expression::remember(const std::string& line) {
     markAppendTargets(*program);
     entry.fast = compileFast(*program);
     entry.program = program;
+    m_byProgram[program.get()] = &entry;
     tokenQueueCmd->setProgram(std::move(program), std::move(bindings));
 }
 
@@ -308,10 +328,10 @@ void Expression::markAppendTargets(TokenQueueCmd::Program& program) {
             }
             if (token.type == TokenType::getSysSeq && token.separator()) {
                 const SysSeparatorItem& op = *token.separator();
-                const bool arithmetic = op.itemId == S::getAdd || op.itemId == S::getSub ||
-                                        op.itemId == S::getMul || op.itemId == S::getDiv ||
-                                        op.itemId == S::getEq || op.itemId == S::getNoteq ||
-                                        op.itemId == S::getNot || op.itemId == S::getAnd || op.itemId == S::getOr;
+                const bool arithmetic =
+                    op.itemId == S::getAdd || op.itemId == S::getSub || op.itemId == S::getMul ||
+                    op.itemId == S::getDiv || op.itemId == S::getEq || op.itemId == S::getNoteq ||
+                    op.itemId == S::getNot || op.itemId == S::getAnd || op.itemId == S::getOr;
                 if (!arithmetic || depth - op.paramerCount < 1)
                     break;
                 depth += 1 - op.paramerCount;
@@ -520,8 +540,8 @@ void Expression::evaluateRest() {
                 afterToken();
                 continue;
             }
-            tokenStackData->push2(
-                std::const_pointer_cast<VariableItem>(std::static_pointer_cast<const VariableItem>(token.item)));
+            tokenStackData->push2(std::const_pointer_cast<VariableItem>(
+                std::static_pointer_cast<const VariableItem>(token.item)));
             afterToken();
             continue;
         }
@@ -687,8 +707,8 @@ void Expression::evaluateSeparator(const TokenItem& token) {
         // The usual result is the assigned variable alone, which is what the
         // first operand already holds: push that list again.
         VariableList& first = operands.paramerList[0];
-        if (result.size() == 1 && !result.isSingleArray && first.size() == 1 && first.getSingleItem() == target &&
-            result.getSingleItem() == target && first.maxItems == 0) {
+        if (result.size() == 1 && !result.isSingleArray && first.size() == 1 &&
+            first.getSingleItem() == target && result.getSingleItem() == target && first.maxItems == 0) {
             first.isError = false;
             first.isSingleArray = false;
             tokenStackData->push1(std::move(first));
@@ -814,5 +834,6 @@ void Expression::pushText(const char* name, std::string&& data, int type) {
 void Expression::pushNumber(const char* name, int value) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    pushResult(name, std::string_view(digits, static_cast<size_t>(end - digits)), VariableItemType::getNumber);
+    pushResult(name, std::string_view(digits, static_cast<size_t>(end - digits)),
+               VariableItemType::getNumber);
 }

@@ -93,13 +93,37 @@ private:
     // "@all"), it hands its values over as the records the general path
     // would hold and the general path goes on from that token.
     struct FastOp {
-        enum Kind : unsigned char { Var, Element, Literal, Add, Sub, Mul, Div, Eq, Noteq, Not, And, Or, Let,
-                                    While, Wend, If, Then, Endif, Return, SubHeader, General };
+        enum Kind : unsigned char {
+            Var,
+            Element,
+            Literal,
+            Add,
+            Sub,
+            Mul,
+            Div,
+            Eq,
+            Noteq,
+            Not,
+            And,
+            Or,
+            Let,
+            While,
+            Wend,
+            If,
+            Then,
+            Endif,
+            Return,
+            SubHeader,
+            Call,
+            General
+        };
         Kind kind{Literal};
         // A variable's binding slot; a sub header's number of parameters.
         int slot{-1};
-        // Where the step's first token is in the program.
+        // Where the step's first token is in the program, and how many
+        // values are on the stack before it.
         int pos{0};
+        int depth{0};
         const VariableItem* literal{nullptr};
         const TokenItem* token{nullptr};
         int number{0}; // the literal's value as a number
@@ -158,6 +182,19 @@ private:
     // Runs the line's fast form; false (having done nothing) when it needs
     // the general path.
     void runFast(CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings);
+    // Runs the steps of line from step start on, with top values on the
+    // stack already; true when a return ended the call and the caller's
+    // line is to go on.
+    bool runSteps(CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings,
+                  size_t start, size_t top);
+    // After a fast return: when the caller's line has a fast form that goes
+    // on after the call, takes the caller's values back and says where.
+    bool resumeCaller(CachedLine*& line, std::shared_ptr<const TokenQueueCmd::Bindings>& bindings,
+                      size_t& start, size_t& top);
+    std::unordered_map<const TokenQueueCmd::Program*, CachedLine*> m_byProgram;
+    // The caller's values a resumed line reads in place, and its bindings.
+    std::vector<VariableList> m_held;
+    std::shared_ptr<const TokenQueueCmd::Bindings> m_resumed;
     // The record list the general path would hold for a value.
     VariableList materialize(const FastValue& value) const;
     // Puts the first count values on the operand stack as records and goes
@@ -173,7 +210,6 @@ private:
     int fastVal(const FastValue& value) const;
     std::vector<FastValue> m_fast;
     std::vector<VariableItemPtr> m_declared;
-    VariableItem m_scratch;
 
     // Binds the cached line's slots to the variables visible now; false when
     // some word names a variable now and did not then, or the reverse.
@@ -192,6 +228,11 @@ private:
     VariableList* reusableOperand();
     std::vector<VariableItemPtr> m_found;
     std::unordered_map<const std::string*, CachedLine> m_lineCache;
+    struct RecentLine {
+        const std::string* line{nullptr};
+        CachedLine* cached{nullptr};
+    };
+    RecentLine m_recent[64];
     size_t m_lineCacheBytes{0};
     std::vector<std::pair<std::string_view, const VariableItem*>> m_candidates;
 

@@ -6,6 +6,7 @@
 #include "Expression/Expression.h"
 
 #include "Functions/SysFunctionList.h"
+#include "Functions/UserFunctionList.h"
 #include "Global/PublicFunctions.h"
 #include "Global/ScriptException.h"
 #include "Script/Script.h"
@@ -26,7 +27,8 @@ int wrap32(long long value) {
 
 bool isKeyword(const TokenItem& token, int id, int operands) {
     const SysFunctionItem* function = token.type == TokenType::getSysFun ? token.sysFunction() : nullptr;
-    return function && !function->isImplFunction && function->itemId == id && function->paramerCount == operands;
+    return function && !function->isImplFunction && function->itemId == id &&
+           function->paramerCount == operands;
 }
 
 bool isLiteral(const TokenItem& token) {
@@ -56,6 +58,7 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
         FastOp op;
         op.kind = FastOp::General;
         op.pos = static_cast<int>(k);
+        op.depth = static_cast<int>(isVariable.size());
         ops.push_back(op);
         return std::move(ops);
     };
@@ -77,6 +80,7 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
         const TokenItem& token = program[k];
         FastOp op;
         op.pos = static_cast<int>(k);
+        op.depth = static_cast<int>(isVariable.size());
         op.token = &token;
         switch (token.type) {
         case TokenType::getNul:
@@ -119,17 +123,39 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
                 return general(k);
             int operands = 2;
             switch (separator->itemId) {
-            case S::getAdd: op.kind = FastOp::Add; break;
-            case S::getSub: op.kind = FastOp::Sub; break;
-            case S::getMul: op.kind = FastOp::Mul; break;
-            case S::getDiv: op.kind = FastOp::Div; break;
-            case S::getEq: op.kind = FastOp::Eq; break;
-            case S::getNoteq: op.kind = FastOp::Noteq; break;
-            case S::getAnd: op.kind = FastOp::And; break;
-            case S::getOr: op.kind = FastOp::Or; break;
-            case S::getNot: op.kind = FastOp::Not; operands = 1; break;
-            case S::getLet: op.kind = FastOp::Let; break;
-            default: return general(k);
+            case S::getAdd:
+                op.kind = FastOp::Add;
+                break;
+            case S::getSub:
+                op.kind = FastOp::Sub;
+                break;
+            case S::getMul:
+                op.kind = FastOp::Mul;
+                break;
+            case S::getDiv:
+                op.kind = FastOp::Div;
+                break;
+            case S::getEq:
+                op.kind = FastOp::Eq;
+                break;
+            case S::getNoteq:
+                op.kind = FastOp::Noteq;
+                break;
+            case S::getAnd:
+                op.kind = FastOp::And;
+                break;
+            case S::getOr:
+                op.kind = FastOp::Or;
+                break;
+            case S::getNot:
+                op.kind = FastOp::Not;
+                operands = 1;
+                break;
+            case S::getLet:
+                op.kind = FastOp::Let;
+                break;
+            default:
+                return general(k);
             }
             if (separator->paramerCount != operands)
                 return general(k);
@@ -147,13 +173,29 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
                 return general(k);
             int operands = 0;
             switch (function->itemId) {
-            case F::scriptCtrl_while: op.kind = FastOp::While; operands = 1; break;
-            case F::scriptCtrl_wend: op.kind = FastOp::Wend; break;
-            case F::scriptCtrl_if: op.kind = FastOp::If; operands = 2; break;
-            case F::scriptCtrl_then: op.kind = FastOp::Then; break;
-            case F::scriptCtrl_endif: op.kind = FastOp::Endif; break;
-            case F::scriptCtrl_return: op.kind = FastOp::Return; operands = 1; break;
-            default: return general(k);
+            case F::scriptCtrl_while:
+                op.kind = FastOp::While;
+                operands = 1;
+                break;
+            case F::scriptCtrl_wend:
+                op.kind = FastOp::Wend;
+                break;
+            case F::scriptCtrl_if:
+                op.kind = FastOp::If;
+                operands = 2;
+                break;
+            case F::scriptCtrl_then:
+                op.kind = FastOp::Then;
+                break;
+            case F::scriptCtrl_endif:
+                op.kind = FastOp::Endif;
+                break;
+            case F::scriptCtrl_return:
+                op.kind = FastOp::Return;
+                operands = 1;
+                break;
+            default:
+                return general(k);
             }
             if (function->paramerCount != operands || !take(static_cast<size_t>(operands)))
                 return general(k);
@@ -164,6 +206,19 @@ std::vector<Expression::FastOp> Expression::compileFast(const TokenQueueCmd::Pro
             // never runs.
             if (op.kind == FastOp::Return)
                 return ops;
+            continue;
+        }
+        case TokenType::getUserFun: {
+            // A call: the general path makes it, and a fast return takes
+            // the line up again at the step after it.
+            const auto function = token.userFunction();
+            const TokenItem* next = k + 1 < program.size() ? &program[k + 1] : nullptr;
+            if (!function || (next && isKeyword(*next, F::scriptCtrl_sub, 0)) ||
+                !take(static_cast<size_t>(function->paramerCount())))
+                return general(k);
+            op.kind = FastOp::Call;
+            isVariable.push_back(false);
+            ops.push_back(op);
             continue;
         }
         default:
@@ -184,8 +239,9 @@ VariableList Expression::materialize(const FastValue& value) const {
                                            value.isText ? VariableItemType::getObject : value.type));
 }
 
-void Expression::handOff(const CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings,
-                         size_t count, int pos) {
+void Expression::handOff(const CachedLine& line,
+                         const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings, size_t count,
+                         int pos) {
     for (size_t i = 0; i < count; ++i)
         tokenStackData->push1(materialize(m_fast[i]));
     tokenQueueCmd->setProgram(line.program, bindings);
@@ -204,14 +260,14 @@ int Expression::fastJump(FastOp& op, bool backward, const char* opening, const c
     if (!shell)
         return -1;
     const CmdLines& lines = shell->cmdLines;
-    if (op.lines == &lines && op.linesSize == lines.cmdLines.size() &&
-        op.linesVersion == lines.version() && op.from == from)
+    if (op.lines == &lines && op.linesSize == lines.cmdLines.size() && op.linesVersion == lines.version() &&
+        op.from == from)
         return op.found;
-    const FindResult5 found =
-        backward ? lines.findPairsStringsBackward(opening, SubStringLocType::getIsFirst, closing,
-                                                  SubStringLocType::getIsEnd, from)
-                 : lines.findPairsStrings(opening, SubStringLocType::getIsFirst, closing,
-                                          SubStringLocType::getIsEnd, from);
+    const FindResult5 found = backward
+                                  ? lines.findPairsStringsBackward(opening, SubStringLocType::getIsFirst,
+                                                                   closing, SubStringLocType::getIsEnd, from)
+                                  : lines.findPairsStrings(opening, SubStringLocType::getIsFirst, closing,
+                                                           SubStringLocType::getIsEnd, from);
     if (!found.isFinded)
         return -1;
     op.lines = &lines;
@@ -239,12 +295,76 @@ int Expression::fastVal(const FastValue& value) const {
     return value.number;
 }
 
-void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bound) {
+void Expression::runFast(CachedLine& first, const std::shared_ptr<const TokenQueueCmd::Bindings>& bound) {
     tokenStackData->clear();
     tokenQueueCmd->clear();
+    CachedLine* line = &first;
+    const std::shared_ptr<const TokenQueueCmd::Bindings>* bindings = &bound;
+    size_t start = 0;
+    size_t top = 0;
+    // A return goes on with the caller's line in the same turn: fast when
+    // that line has a fast form after the call, the general way otherwise.
+    while (runSteps(*line, *bindings, start, top)) {
+        bindings = &m_resumed;
+        if (!resumeCaller(line, m_resumed, start, top)) {
+            evaluateRest();
+            return;
+        }
+    }
+}
+
+bool Expression::resumeCaller(CachedLine*& line, std::shared_ptr<const TokenQueueCmd::Bindings>& bindings,
+                              size_t& start, size_t& top) {
+    const auto& result = script->curFunctionResult;
+    if (!script->curPocItem || (result && !result->empty()) || !tokenQueueCmd || !tokenStackData)
+        return false;
+    TokenQueueCmd& queue = *tokenQueueCmd;
+    if (!queue.program || !queue.bindings)
+        return false;
+    const auto found = m_byProgram.find(queue.program.get());
+    if (found == m_byProgram.end())
+        return false;
+    CachedLine& caller = *found->second;
+    size_t step = 1;
+    while (step < caller.fast.size() &&
+           !(caller.fast[step - 1].kind == FastOp::Call &&
+             static_cast<size_t>(caller.fast[step - 1].pos) + 1 == queue.programPos))
+        ++step;
+    if (step >= caller.fast.size())
+        return false;
+    // The caller's values: what it had before the call, and the value
+    // returned, each one record as the fast steps hold them.
+    std::vector<VariableList>& values = tokenStackData->variableListStack;
+    if (values.size() != static_cast<size_t>(caller.fast[step].depth))
+        return false;
+    for (const VariableList& value : values) {
+        if (value.size() != 1 || value.isSingleArray || value.isError || value.maxItems != 0)
+            return false;
+    }
+    m_held = std::move(values);
+    values.clear();
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        if (i == m_fast.size())
+            m_fast.emplace_back();
+        FastValue& value = m_fast[i];
+        value.owner = &m_held[i].variableItems.front();
+        value.ref = value.owner->get();
+        value.literalToken = nullptr;
+        value.isText = false;
+        value.known = false;
+    }
+    bindings = queue.bindings;
+    queue.clear();
+    line = &caller;
+    start = step;
+    top = m_held.size();
+    return true;
+}
+
+bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bound,
+                          size_t start, size_t top) {
     VariableList& store = script->variableList;
     const TokenQueueCmd::Bindings& bindings = *bound;
-    size_t top = 0;
     auto push = [&]() -> FastValue& {
         if (top == m_fast.size())
             m_fast.emplace_back();
@@ -267,14 +387,17 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
     };
     char a[16];
     char b[16];
-    for (FastOp& op : line.fast) {
+    for (size_t step = start; step < line.fast.size(); ++step) {
+        FastOp& op = line.fast[step];
         switch (op.kind) {
         case FastOp::Var: {
             const VariableItemPtr& item = bindings[static_cast<size_t>(op.slot)];
             // A whole array (or a record that claims a length it cannot
             // have, which the general path reports) is gathered there.
-            if (!item || VariableItem::isArrayType(item->type) || item->arrayLength >= 1)
-                return handOff(line, bound, top, op.pos);
+            if (!item || VariableItem::isArrayType(item->type) || item->arrayLength >= 1) {
+                handOff(line, bound, top, op.pos);
+                return false;
+            }
             FastValue& value = push();
             value.ref = item.get();
             value.owner = &item;
@@ -285,8 +408,10 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
             int offset = 0;
             if (index.ref || index.isText) {
                 const std::string_view key = fastText(index, a);
-                if (key == "@all")
-                    return handOff(line, bound, top, op.pos);
+                if (key == "@all") {
+                    handOff(line, bound, top, op.pos);
+                    return false;
+                }
                 offset = PublicFunctions::Val(key);
             } else {
                 offset = index.number;
@@ -305,7 +430,8 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
                 throw ScriptException("VariableList", "变量索引超限");
             const VariableItemPtr& element = store.variableItems[static_cast<size_t>(at + offset)];
             if (element->name != first.name || element->firstString != first.firstString ||
-                element->isPublic != first.isPublic || element->arrayItemIndex != first.arrayItemIndex + offset)
+                element->isPublic != first.isPublic ||
+                element->arrayItemIndex != first.arrayItemIndex + offset)
                 throw ScriptException("VariableList", "变量索引超限");
             if (!element->isArray())
                 fail("不是一个数组");
@@ -330,8 +456,10 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
             int leftType = VariableItemType::getObject;
             if (left.ref) {
                 // An array's "+" joins the arrays: the general path's.
-                if (VariableItem::isArrayType(left.ref->type) || left.ref->arrayLength >= 1)
-                    return handOff(line, bound, top, op.pos);
+                if (VariableItem::isArrayType(left.ref->type) || left.ref->arrayLength >= 1) {
+                    handOff(line, bound, top, op.pos);
+                    return false;
+                }
                 leftType = left.ref->type;
             } else if (!left.isText) {
                 leftType = left.type;
@@ -416,14 +544,6 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
         case FastOp::Let: {
             const FastValue& target = m_fast[top - 2];
             const FastValue& source = m_fast[top - 1];
-            const VariableItem* from = source.ref;
-            if (!from) {
-                m_scratch.data.assign(fastText(source, a));
-                m_scratch.type = source.isText ? VariableItemType::getObject : source.type;
-                m_scratch.arrayLength = 0;
-                m_scratch.arrayItemIndex = 0;
-                from = &m_scratch;
-            }
             // letData's lookup, remembered: nothing but the store's change
             // count can change what it finds.
             const unsigned long long changes = store.changeCount();
@@ -437,7 +557,11 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
                 op.storeChanges = changes;
                 op.target = target.ref;
             }
-            store.letDataAt(op.found, *from);
+            if (source.ref)
+                store.letDataAt(op.found, *source.ref);
+            else
+                store.letTextAt(op.found, fastText(source, a),
+                                source.isText ? VariableItemType::getObject : source.type);
             // The assignment's value is its target, which stays.
             --top;
             break;
@@ -485,9 +609,7 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
                 tokenStackData->push1(materialize(m_fast[i]));
             endSubLevelWith(std::move(value));
             afterToken();
-            // The caller's line goes on in this same turn.
-            evaluateRest();
-            return;
+            return true;
         }
         case FastOp::SubHeader: {
             // Each "Object" declares its parameter as a local of the call
@@ -497,13 +619,16 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
             // declaration give the word back instead: the general path's.
             const auto& program = *line.program;
             const int count = op.slot;
-            if (count > 0 && store.isPublicVariableItem(
-                                 static_cast<const VariableItem*>(program[0].item.get())->name))
-                return handOff(line, bound, 0, 0);
+            if (count > 0 &&
+                store.isPublicVariableItem(static_cast<const VariableItem*>(program[0].item.get())->name)) {
+                handOff(line, bound, 0, 0);
+                return false;
+            }
             const std::string& scope = script->getCurVariableFirstString();
             m_declared.clear();
             for (int i = 0; i < count; ++i) {
-                const auto* word = static_cast<const VariableItem*>(program[static_cast<size_t>(2 * i)].item.get());
+                const auto* word =
+                    static_cast<const VariableItem*>(program[static_cast<size_t>(2 * i)].item.get());
                 if (word->name != "_unknow_token")
                     fail("变量重复声明或以关键字作为变量名");
                 if (store.isVariableItem2(word->data, scope))
@@ -514,24 +639,65 @@ void Expression::runFast(CachedLine& line, const std::shared_ptr<const TokenQueu
                     fail("变量创建失败");
                 m_declared.push_back(store.variableItems[static_cast<size_t>(at)]);
             }
-            const auto args = script->curPocItem->getLastParamerListByStackTop("@newsub");
-            int next = 0;
+            // The arguments are the values above the call's marker on the
+            // caller's saved stack (getLastParamerListByStackTop's answer,
+            // read in place): the last parameter takes the top one.
+            PocItem& poc = *script->curPocItem;
+            std::vector<VariableList>* saved =
+                poc.contextStack.empty() ? nullptr
+                                         : &poc.contextStack.back().tokenStackData->variableListStack;
+            size_t marker = saved ? saved->size() : 0;
+            size_t argc = 0;
+            if (saved && !saved->empty()) {
+                if (saved->back().empty()) {
+                    saved->pop_back();
+                    marker = saved->size();
+                } else {
+                    for (marker = saved->size(); marker-- > 0;) {
+                        const VariableList& value = (*saved)[marker];
+                        if (value.empty())
+                            throw ScriptException("TokenStackData", "批量获取参数失败");
+                        if (value.variableItems.front()->name == "@newsub")
+                            break;
+                        if (marker == 0)
+                            throw ScriptException("TokenStackData", "批量获取参数失败");
+                    }
+                    argc = saved->size() - marker - 1;
+                }
+            }
+            size_t next = 0;
             for (size_t i = m_declared.size(); i-- > 0;) {
                 const VariableItemPtr& item = m_declared[i];
                 if (!item->isPublic && item->firstString != scope) {
                     item->firstString = scope;
                     store.changed();
                 }
-                if (args && next < args->size()) {
-                    store.let(item, args->get(next));
+                if (next < argc) {
+                    const VariableList& arg = (*saved)[saved->size() - 1 - next];
+                    // A plain value goes straight into the parameter the
+                    // header has just made (the only local of its name).
+                    if (arg.size() == 1 && !arg.isSingleArray) {
+                        const int at = store.indexOfItem(item.get());
+                        if (at >= 0)
+                            store.letDataAt(at, *arg.variableItems.front());
+                        else
+                            store.let(item, &arg);
+                    } else {
+                        store.let(item, &arg);
+                    }
                     ++next;
                 }
             }
+            if (saved && marker < saved->size())
+                saved->resize(marker);
             m_declared.clear();
-            return;
+            return false;
         }
+        case FastOp::Call:
         case FastOp::General:
-            return handOff(line, bound, top, op.pos);
+            handOff(line, bound, top, op.pos);
+            return false;
         }
     }
+    return false;
 }

@@ -209,6 +209,10 @@ void PocList::clear() {
 
 PocItemPtr Core::getCanRunPoc() {
     std::lock_guard lock(pocList.mutex());
+    return getCanRunPocLocked();
+}
+
+PocItemPtr Core::getCanRunPocLocked() {
     const int count = static_cast<int>(pocList.pocList.size());
     if (count == 0)
         return nullptr;
@@ -249,6 +253,10 @@ PocItemPtr Core::getCanRunPoc() {
 
 bool Core::isEnd() const {
     std::lock_guard lock(pocList.mutex());
+    return isEndLocked();
+}
+
+bool Core::isEndLocked() const {
     for (const auto& poc : pocList.pocList) {
         if (poc->pocContext.pocRunningType != PocItemRunningType::Nul)
             return false;

@@ -118,6 +118,9 @@ public:
 
     PocItemPtr getCanRunPoc();
     bool isEnd() const;
+    // The same for a caller that holds the list's lock already.
+    PocItemPtr getCanRunPocLocked();
+    bool isEndLocked() const;
 
     int curPocIndex{0};
     PocList& pocList;

@@ -156,16 +156,23 @@ bool Script::CpuBudget::exceeded() {
 }
 
 void Script::runTurns(long long& turns) {
-    while (!core.isEnd()) {
-        if (budget.maxTurns > 0 && ++turns > budget.maxTurns)
-            throw ScriptException("Script", "运行步数超出限制(" + std::to_string(budget.maxTurns) + ")");
-        if (m_cpuBudget.exceeded())
-            throw ScriptException("Script",
-                                  "运行时间超出限制(" + std::to_string(budget.maxCpuMillis) + "毫秒)");
-        checkStoreBudget();
-        if (runPaused)
-            continue;
-        curPocItem = core.getCanRunPoc();
+    for (;;) {
+        {
+            // One look at the process list per turn: whether any process
+            // is left, then (within the budgets) which one runs.
+            std::lock_guard lock(pocList.mutex());
+            if (core.isEndLocked())
+                break;
+            if (budget.maxTurns > 0 && ++turns > budget.maxTurns)
+                throw ScriptException("Script", "运行步数超出限制(" + std::to_string(budget.maxTurns) + ")");
+            if (m_cpuBudget.exceeded())
+                throw ScriptException("Script",
+                                      "运行时间超出限制(" + std::to_string(budget.maxCpuMillis) + "毫秒)");
+            checkStoreBudget();
+            if (runPaused)
+                continue;
+            curPocItem = core.getCanRunPocLocked();
+        }
         PocItem* poc = curPocItem.get();
         const ShellItem* shell = poc ? shellList.findShell(poc->pocContext.shellId) : nullptr;
         if (!shell)

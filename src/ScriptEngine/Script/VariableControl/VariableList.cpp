@@ -529,6 +529,17 @@ void VariableList::letDataAt(int found, const VariableItem& source) {
     stored.type = type;
 }
 
+void VariableList::letTextAt(int found, std::string_view data, int sourceType) {
+    VariableItem& stored = *variableItems[static_cast<size_t>(found)];
+    int type = sourceType + 1;
+    if (!stored.isArray())
+        type -= 1;
+    account(stored, false);
+    stored.data.assign(data);
+    account(stored, true);
+    stored.type = type;
+}
+
 bool VariableList::letArray(const VariableItem& target, const VariableList& source, bool /*isAutoCreate*/) {
     const int found = getVariableItemListIndex3(target, false);
     if (found < 0)
@@ -642,7 +653,8 @@ bool VariableList::delVariableItemWithIndex(int index, int arrayItemIndex, bool 
                 if (first.arrayItemIndex == 0 && VariableItem::isArrayType(first.type)) {
                     for (; next < variableItems.size(); ++next) {
                         VariableItem& element = *variableItems[next];
-                        if (element.arrayItemIndex != static_cast<int>(next - i) || !sameArray(first, element))
+                        if (element.arrayItemIndex != static_cast<int>(next - i) ||
+                            !sameArray(first, element))
                             break;
                         element.arrayLength = first.arrayLength;
                     }

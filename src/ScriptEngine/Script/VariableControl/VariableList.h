@@ -148,7 +148,8 @@ public:
     // Position of this very item in the list, -1 when it is not there.
     int indexOfItem(const VariableItem* item) const;
 
-    // Whether the store holds the name under the given first string (callers pass the instance's current one).
+    // Whether the store holds the name under the given first string (callers pass the instance's current
+    // one).
     bool isVariableItem1(std::string_view name, std::string_view firstString) const;
     bool isVariableItem2(std::string_view name, std::string_view firstString) const;
     bool isPublicVariableItem(std::string_view name) const;
@@ -170,6 +171,9 @@ public:
     bool letData(const VariableItem& target, const VariableItem& source, bool isAutoCreate);
     // The assignment letData makes once it has found the target at index.
     void letDataAt(int index, const VariableItem& source);
+    // The same for a value that is not an array element, given by its text
+    // and type.
+    void letTextAt(int index, std::string_view data, int sourceType);
     bool letArray(const VariableItem& target, const VariableList& source, bool isAutoCreate);
     // Appends the items of more to the array whose first element is at
     // index, when that array is the last run of the store: the elements stay
@@ -242,6 +246,7 @@ private:
     int searchItem(const VariableItem* item) const;
     int findIn(const std::vector<int>& positions, std::string_view name, int arrayItemIndex, bool isPublic,
                std::string_view firstString) const;
-    int findVisibleIn(const std::vector<int>& positions, std::string_view name, std::string_view firstString) const;
+    int findVisibleIn(const std::vector<int>& positions, std::string_view name,
+                      std::string_view firstString) const;
     void checkRoom(size_t more) const;
 };
