@@ -356,21 +356,27 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
         bindings = cached.bound;
         return true;
     }
-    m_found.resize(cached.candidates.size());
+    m_foundAt.resize(cached.candidates.size());
     for (size_t i = 0; i < cached.candidates.size(); ++i) {
         const int found = store.findVisible(cached.candidates[i], firstString, cached.candidateRefs[i]);
         if ((found >= 0) != cached.candidateFound[i])
             return false;
-        if (found >= 0)
-            m_found[i] = store.variableItems[static_cast<size_t>(found)];
+        m_foundAt[i] = found;
     }
-    auto bound = std::make_shared<TokenQueueCmd::Bindings>();
-    bound->reserve(cached.slotCandidate.size());
-    for (int candidate : cached.slotCandidate)
-        bound->push_back(m_found[static_cast<size_t>(candidate)]);
-    m_found.clear();
+    // The last binding's vector is filled again when nothing else holds it
+    // (no saved context reads it).
+    std::shared_ptr<TokenQueueCmd::Bindings> bound;
+    if (cached.bound && cached.bound.use_count() == 1)
+        bound = std::move(cached.bound);
+    else
+        bound = std::make_shared<TokenQueueCmd::Bindings>();
+    bound->resize(cached.slotCandidate.size());
+    for (size_t slot = 0; slot < cached.slotCandidate.size(); ++slot)
+        (*bound)[slot] = store.variableItems[static_cast<size_t>(
+            m_foundAt[static_cast<size_t>(cached.slotCandidate[slot])])];
     cached.boundChanges = store.changeCount();
-    cached.boundScope = firstString;
+    if (cached.boundScope != firstString)
+        cached.boundScope = firstString;
     cached.bound = bound;
     bindings = std::move(bound);
     return true;

@@ -160,7 +160,7 @@ private:
         // same call level runs the line.
         unsigned long long boundChanges{0};
         std::string boundScope;
-        std::shared_ptr<const TokenQueueCmd::Bindings> bound;
+        std::shared_ptr<TokenQueueCmd::Bindings> bound;
     };
     struct FastValue {
         // A record of the store or a literal: its data and type are the value.
@@ -210,6 +210,7 @@ private:
     int fastVal(const FastValue& value) const;
     std::vector<FastValue> m_fast;
     std::vector<VariableItemPtr> m_declared;
+    std::vector<int> m_declaredAt;
 
     // Binds the cached line's slots to the variables visible now; false when
     // some word names a variable now and did not then, or the reverse.
@@ -226,7 +227,7 @@ private:
     // operand list holds, to carry the result; none when every operand is
     // shared (a variable, a literal of a cached line).
     VariableList* reusableOperand();
-    std::vector<VariableItemPtr> m_found;
+    std::vector<int> m_foundAt;
     std::unordered_map<const std::string*, CachedLine> m_lineCache;
     struct RecentLine {
         const std::string* line{nullptr};

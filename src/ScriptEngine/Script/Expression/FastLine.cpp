@@ -626,6 +626,7 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
             }
             const std::string& scope = script->getCurVariableFirstString();
             m_declared.clear();
+            m_declaredAt.clear();
             for (int i = 0; i < count; ++i) {
                 const auto* word =
                     static_cast<const VariableItem*>(program[static_cast<size_t>(2 * i)].item.get());
@@ -638,6 +639,7 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
                 if (at < 0 || at >= store.size())
                     fail("变量创建失败");
                 m_declared.push_back(store.variableItems[static_cast<size_t>(at)]);
+                m_declaredAt.push_back(at);
             }
             // The arguments are the values above the call's marker on the
             // caller's saved stack (getLastParamerListByStackTop's answer,
@@ -675,16 +677,12 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
                 if (next < argc) {
                     const VariableList& arg = (*saved)[saved->size() - 1 - next];
                     // A plain value goes straight into the parameter the
-                    // header has just made (the only local of its name).
-                    if (arg.size() == 1 && !arg.isSingleArray) {
-                        const int at = store.indexOfItem(item.get());
-                        if (at >= 0)
-                            store.letDataAt(at, *arg.variableItems.front());
-                        else
-                            store.let(item, &arg);
-                    } else {
+                    // header has just made: the only local of its name in
+                    // this scope, where it was put (only pushes came after).
+                    if (arg.size() == 1 && !arg.isSingleArray)
+                        store.letDataAt(m_declaredAt[i], *arg.variableItems.front());
+                    else
                         store.let(item, &arg);
-                    }
                     ++next;
                 }
             }

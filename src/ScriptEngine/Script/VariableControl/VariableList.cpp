@@ -16,6 +16,12 @@ int elementCount(const VariableItem& first) {
     return first.arrayLength > 0 ? first.arrayLength : 1;
 }
 
+// Scopes of one sub differ in their last characters (the call level), so
+// those are compared before the rest.
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+}
+
 bool sameArray(const VariableItem& a, const VariableItem& b) {
     return a.isPublic == b.isPublic && a.name == b.name && a.firstString == b.firstString;
 }
@@ -274,7 +280,7 @@ int VariableList::find(std::string_view name, int arrayItemIndex, bool isPublic,
         for (size_t i = 0; i < variableItems.size(); ++i) {
             const VariableItem& item = *variableItems[i];
             if (item.arrayItemIndex == arrayItemIndex && item.isPublic == isPublic && !item.isDeleted &&
-                item.name == name && item.firstString == wanted)
+                sameText(item.firstString, wanted) && item.name == name)
                 return static_cast<int>(i);
         }
         return -1;
@@ -290,7 +296,7 @@ int VariableList::findIn(const std::vector<int>& at, std::string_view name, int 
     const std::string_view wanted = isPublic ? std::string_view() : firstString;
     auto matches = [&](const VariableItem& item) {
         return item.arrayItemIndex == arrayItemIndex && item.isPublic == isPublic && !item.isDeleted &&
-               item.name == name && item.firstString == wanted;
+               sameText(item.firstString, wanted) && item.name == name;
     };
     for (size_t k = 0; k < at.size();) {
         const int position = at[k];
@@ -729,7 +735,7 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
 }
 
 bool VariableList::delVariableItemWithFirstString(std::string_view firstString) {
-    return removeMatching([&](const VariableItem& item) { return item.firstString == firstString; });
+    return removeMatching([&](const VariableItem& item) { return sameText(item.firstString, firstString); });
 }
 
 bool VariableList::delVariableItemOfPoc(int pocId, std::string_view pocName) {
