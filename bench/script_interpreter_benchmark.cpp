@@ -12,7 +12,10 @@
 // is raised until one run costs at least 20 ms of work, since a child's
 // processor time is only counted in whole clock ticks, and the time of the
 // same peer running the empty program (size 0) is taken off, so the figures
-// compare the work and not the start. Tansu runs in this process.
+// compare the work and not the start. Tansu runs in this process. Each
+// figure is the fastest of its runs: processor time still grows when other
+// programs share the processor's caches and cores, and the fastest run is
+// the least disturbed one.
 //
 // Append is also run at twice its size: the line "doubling" gives the factor
 // by which its time grows (2 for a linear append).
@@ -163,6 +166,13 @@ std::map<std::string, std::map<std::string, double>> g_perUnit;
 // Size each peer was run at.
 std::map<std::string, std::map<std::string, int>> g_peerSize;
 double g_appendSeconds[2] = {0, 0};
+constexpr int kRounds = 3;
+
+void keepFastest(std::map<std::string, double>& times, const std::string& who, double seconds) {
+    auto it = times.find(who);
+    if (it == times.end() || seconds < it->second)
+        times[who] = seconds;
+}
 
 std::string withSize(std::string text, int size) {
     const std::string mark = "__N__";
@@ -224,7 +234,9 @@ double runTansu(const std::string& text, long long* lines, std::string* error) {
 void BM_Tansu(benchmark::State& state, const Workload& workload, int size) {
     const std::string text = withSize(workload.script, size);
     long long lines = 0;
-    double seconds = 0;
+    // The fastest run: on a shared machine the others carry other programs'
+    // interruptions.
+    double perRun = 1e9;
     for (auto _ : state) {
         std::string error;
         const double s = runTansu(text, &lines, &error);
@@ -232,14 +244,15 @@ void BM_Tansu(benchmark::State& state, const Workload& workload, int size) {
             state.SkipWithError(error.c_str());
             return;
         }
-        seconds += s;
+        perRun = std::min(perRun, s);
     }
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
-    const double perRun = seconds / static_cast<double>(state.iterations());
-    if (std::string(workload.name) == "append")
-        g_appendSeconds[size == workload.size ? 0 : 1] = perRun;
+    if (std::string(workload.name) == "append") {
+        double& kept = g_appendSeconds[size == workload.size ? 0 : 1];
+        kept = kept > 0 ? std::min(kept, perRun) : perRun;
+    }
     if (size == workload.size)
-        g_perUnit[workload.name]["tansu"] = perRun / workload.units(size);
+        keepFastest(g_perUnit[workload.name], "tansu", perRun / workload.units(size));
 }
 
 std::string peerCommand(const Workload& workload, const std::string& peer, int size) {
@@ -288,29 +301,31 @@ void BM_Peer(benchmark::State& state, const Workload& workload, const std::strin
         state.SkipWithError((peer + " is not installed").c_str());
         return;
     }
-    const int size = peerSize(workload, peer);
+    auto& sizes = g_peerSize[workload.name];
+    const int size = sizes.count(peer) ? sizes[peer] : peerSize(workload, peer);
     if (size < 0) {
         state.SkipWithError((peer + " failed").c_str());
         return;
     }
-    double seconds = 0;
+    double best = 1e9;
     for (auto _ : state) {
         const double net = peerWork(workload, peer, size);
         if (net < 0) {
             state.SkipWithError((peer + " failed").c_str());
             return;
         }
-        seconds += std::max(net, 1e-6);
+        best = std::min(best, std::max(net, 1e-6));
         state.SetIterationTime(std::max(net, 1e-6));
     }
     state.counters["size"] = size;
-    g_peerSize[workload.name][peer] = size;
-    g_perUnit[workload.name][peer] = seconds / static_cast<double>(state.iterations()) / workload.units(size);
+    sizes[peer] = size;
+    keepFastest(g_perUnit[workload.name], peer, best / workload.units(size));
 }
 
 void printRatios() {
     std::printf("\nTime per unit of work (calls for recursive, loop turns otherwise), same algorithm;\n"
-                "the peers' sizes were raised until a run costs at least 20 ms, start-up taken off.\n");
+                "the peers' sizes were raised until a run costs at least 20 ms, start-up taken off;\n"
+                "each figure is the fastest of its runs.\n");
     std::printf("%-10s %7s %11s %11s %11s %11s %9s %9s %9s\n", "workload", "size", "tansu(us)", "lua5.4(us)",
                 "bwbasic(us)", "yabasic(us)", "vs lua", "vs bwb", "vs yab");
     for (const Workload& w : kWorkloads) {
@@ -331,19 +346,25 @@ void printRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const Workload& w : kWorkloads) {
-        benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name)).c_str(), BM_Tansu, w, w.size)
-            ->Unit(benchmark::kMillisecond);
-        if (std::string(w.name) == "append")
-            benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + "_x2").c_str(), BM_Tansu, w,
-                                         w.size * 2)
+    // Every workload runs in a few rounds spread over the whole run, each
+    // implementation next to the others, and keeps its fastest figure: a
+    // spell of interruptions then spoils one round, not the comparison.
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::string suffix = round == 1 ? "" : "/round" + std::to_string(round);
+        for (const Workload& w : kWorkloads) {
+            benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + suffix).c_str(), BM_Tansu, w, w.size)
                 ->Unit(benchmark::kMillisecond);
-        for (const char* peer : kPeers)
-            benchmark::RegisterBenchmark((std::string(peer) + "/" + w.name).c_str(), BM_Peer, w,
-                                         std::string(peer))
-                ->UseManualTime()
-                ->Iterations(5)
-                ->Unit(benchmark::kMillisecond);
+            if (std::string(w.name) == "append")
+                benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + "_x2" + suffix).c_str(), BM_Tansu,
+                                             w, w.size * 2)
+                    ->Unit(benchmark::kMillisecond);
+            for (const char* peer : kPeers)
+                benchmark::RegisterBenchmark((std::string(peer) + "/" + w.name + suffix).c_str(), BM_Peer, w,
+                                             std::string(peer))
+                    ->UseManualTime()
+                    ->Iterations(5)
+                    ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

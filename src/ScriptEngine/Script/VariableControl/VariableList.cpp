@@ -74,6 +74,15 @@ void VariableList::changed() {
     m_pushes.clear();
 }
 
+void VariableList::makeRoom(size_t more) {
+    // Room for a run of items at once, growing the way push_back does:
+    // reserving exactly what one append needs would move the whole store
+    // on every append.
+    const size_t wanted = variableItems.size() + more;
+    if (wanted > variableItems.capacity())
+        variableItems.reserve(std::max(wanted, variableItems.capacity() * 2));
+}
+
 void VariableList::pushItem(VariableItemPtr item) {
     m_pushes.emplace_back(variableItems.size(), m_changes);
     m_changes = nextChange();
@@ -173,7 +182,7 @@ int VariableList::addVariableItem_AutoCreateArray1(const VariableItemPtr& item) 
     if (maxArrayLength > 0 && n > maxArrayLength)
         throw ScriptException(kSource, "数组长度超出限制(" + std::to_string(maxArrayLength) + ")");
     checkRoom(static_cast<size_t>(n));
-    variableItems.reserve(variableItems.size() + static_cast<size_t>(n));
+    makeRoom(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto element = VariableItem::copyOf(*item);
         element->arrayItemIndex = i;
@@ -585,7 +594,7 @@ bool VariableList::letArray(const VariableItem& target, const VariableList& sour
         throw ScriptException(kSource, "变量数量超出限制(" + std::to_string(maxItems) + ")");
     if (!delVariableItemWithIndex(found, 0, true))
         throw ScriptException(kSource, "数组删除错误");
-    variableItems.reserve(variableItems.size() + static_cast<size_t>(n));
+    makeRoom(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto& [data, type] = values[static_cast<size_t>(i)];
         if (static_cast<size_t>(i) >= old.size()) {
@@ -635,7 +644,7 @@ bool VariableList::appendAtEnd(int index, const VariableList& more) {
     } else {
         keep->arrayLength = n;
     }
-    variableItems.reserve(variableItems.size() + values.size());
+    makeRoom(values.size());
     for (size_t k = 0; k < values.size(); ++k) {
         auto& [data, type] = values[k];
         pushItem(VariableItem::make(keep->name, std::move(data), type, n, have + static_cast<int>(k),

@@ -234,6 +234,7 @@ private:
     template <class Matches> bool removeMatching(Matches matches);
     void account(const VariableItem& item, bool added);
     void pushItem(VariableItemPtr item);
+    void makeRoom(size_t more);
     size_t m_bytes{0};
     mutable std::unique_ptr<NameIndex> m_index;
     unsigned long long m_changes{0};
