@@ -209,10 +209,16 @@ void PocList::clear() {
 
 PocItemPtr Core::getCanRunPoc() {
     std::lock_guard lock(pocList.mutex());
-    return getCanRunPocLocked();
+    const PocItemPtr* picked = pickLocked();
+    return picked ? *picked : nullptr;
 }
 
 PocItemPtr Core::getCanRunPocLocked() {
+    const PocItemPtr* picked = pickLocked();
+    return picked ? *picked : nullptr;
+}
+
+const PocItemPtr* Core::pickLocked() {
     const int count = static_cast<int>(pocList.pocList.size());
     if (count == 0)
         return nullptr;
@@ -226,7 +232,7 @@ PocItemPtr Core::getCanRunPocLocked() {
         switch (context.pocRunningType) {
         case PocItemRunningType::Ready:
             curPocIndex = i + 1;
-            return poc;
+            return &poc;
         case PocItemRunningType::TempPause:
             context.pocRunningType = PocItemRunningType::Ready;
             ++i;

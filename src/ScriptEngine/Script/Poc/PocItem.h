@@ -120,6 +120,9 @@ public:
     bool isEnd() const;
     // The same for a caller that holds the list's lock already.
     PocItemPtr getCanRunPocLocked();
+    // The process getCanRunPocLocked answers, as the list holds it (valid
+    // while the lock is held); none when no process can run.
+    const PocItemPtr* pickLocked();
     bool isEndLocked() const;
 
     int curPocIndex{0};

@@ -171,7 +171,12 @@ void Script::runTurns(long long& turns) {
             checkStoreBudget();
             if (runPaused)
                 continue;
-            curPocItem = core.getCanRunPocLocked();
+            // The same process as the last turn keeps its share.
+            const PocItemPtr* picked = core.pickLocked();
+            if (!picked)
+                curPocItem.reset();
+            else if (curPocItem != *picked)
+                curPocItem = *picked;
         }
         PocItem* poc = curPocItem.get();
         const ShellItem* shell = poc ? shellList.findShell(poc->pocContext.shellId) : nullptr;
@@ -240,15 +245,13 @@ std::shared_ptr<TokenStackData> Script::getCurTokenStackData() const {
     return curPocItem ? curPocItem->pocContext.tokenStackData : nullptr;
 }
 
-const std::string& Script::getCurVariableFirstString() const {
+const std::string& Script::makeFirstString() const {
     if (!curPocItem) {
         m_firstString.clear();
         m_firstStringOf = {};
         return m_firstString;
     }
     const PocItemContextItem& context = curPocItem->pocContext;
-    // Every word of every line asks for it: rebuild only when the process or
-    // its call level changed.
     const FirstStringKey key{curPocItem.get(), context.ID, context.curLevel};
     if (key == m_firstStringOf && !m_firstString.empty())
         return m_firstString;

@@ -77,7 +77,17 @@ public:
     ShellItemPtr getCurShellItem() const;
     std::shared_ptr<TokenQueueCmd> getCurTokenQueueCmd() const;
     std::shared_ptr<TokenStackData> getCurTokenStackData() const;
-    const std::string& getCurVariableFirstString() const;
+    // Every word of every line asks for it: it is made again only when the
+    // process or its call level changed.
+    const std::string& getCurVariableFirstString() const {
+        if (const PocItem* poc = curPocItem.get()) {
+            const PocItemContextItem& context = poc->pocContext;
+            if (m_firstStringOf.poc == poc && m_firstStringOf.id == context.ID &&
+                m_firstStringOf.level == context.curLevel && !m_firstString.empty())
+                return m_firstString;
+        }
+        return makeFirstString();
+    }
     void setCurFunctionResult(std::shared_ptr<VariableList> result) { curFunctionResult = std::move(result); }
 
     PocItemPtr addShellItem3(const std::string& shellName, const std::optional<std::string>& text,
@@ -126,6 +136,7 @@ public:
 private:
     Script() = default;
     void runTurns(long long& turns);
+    const std::string& makeFirstString() const;
     LogSink m_logSink;
     struct FirstStringKey {
         const PocItem* poc{nullptr};
