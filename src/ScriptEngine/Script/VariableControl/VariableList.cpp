@@ -495,7 +495,10 @@ VariableList VariableList::getVariableList1(const VariableItem& item) const {
     return getVariableList2(indexOfItem(&item));
 }
 
-VariableList VariableList::let(const VariableItemPtr& target, const VariableList* source) {
+VariableList VariableList::let(const VariableItemPtr& targetRef, const VariableList* source) {
+    // The caller's reference may point into this very list, which an array
+    // assignment grows: hold the target by a share of its own.
+    const VariableItemPtr target = targetRef;
     if (!target)
         throw ScriptException(kSource, "缺少被赋值的对象");
     if (!source)
