@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace {
 const char* const kSource = "VariableList";
@@ -20,6 +21,16 @@ int elementCount(const VariableItem& first) {
 // those are compared before the rest.
 bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+}
+
+// A tag of an item's scope for the name index: equal scopes give equal
+// tags (the tag is only a filter; the item itself is compared after it).
+unsigned long long scopeTag(std::string_view scope, bool isPublic) {
+    unsigned long long tail = 0;
+    const size_t n = std::min<size_t>(scope.size(), 6);
+    if (n > 0)
+        std::memcpy(&tail, scope.data() + scope.size() - n, n);
+    return (tail << 16) ^ (static_cast<unsigned long long>(scope.size()) << 1) ^ (isPublic ? 1u : 0u);
 }
 
 bool sameArray(const VariableItem& a, const VariableItem& b) {
@@ -72,6 +83,8 @@ unsigned long long VariableList::nextChange() {
 void VariableList::changed() {
     m_changes = nextChange();
     m_pushes.clear();
+    // The index's scope tags may be out of date now.
+    dropIndex();
 }
 
 void VariableList::makeRoom(size_t more) {
@@ -259,14 +272,15 @@ void VariableList::indexNewItems() const {
         m_indexGeneration = nextGeneration();
     }
     for (; index.indexed < variableItems.size(); ++index.indexed) {
-        const std::string& itemName = variableItems[index.indexed]->name;
-        auto it = index.positions.find(std::string_view(itemName));
+        const VariableItem& item = *variableItems[index.indexed];
+        auto it = index.positions.find(std::string_view(item.name));
         if (it == index.positions.end()) {
-            it = index.positions.emplace(itemName, std::vector<int>()).first;
+            it = index.positions.emplace(item.name, Positions()).first;
             // A name that was absent may be here now.
             m_indexGeneration = nextGeneration();
         }
-        it->second.push_back(static_cast<int>(index.indexed));
+        it->second.at.push_back(static_cast<int>(index.indexed));
+        it->second.scope.push_back(scopeTag(item.firstString, item.isPublic));
     }
 }
 
@@ -275,7 +289,7 @@ unsigned long long VariableList::nextGeneration() {
     return ++counter;
 }
 
-const std::vector<int>* VariableList::positionsOf(std::string_view name) const {
+const VariableList::Positions* VariableList::positionsOf(std::string_view name) const {
     indexNewItems();
     auto it = m_index->positions.find(name);
     return it == m_index->positions.end() ? nullptr : &it->second;
@@ -294,23 +308,30 @@ int VariableList::find(std::string_view name, int arrayItemIndex, bool isPublic,
         }
         return -1;
     }
-    const std::vector<int>* positions = positionsOf(name);
+    const Positions* positions = positionsOf(name);
     if (!positions)
         return -1;
     return findIn(*positions, name, arrayItemIndex, isPublic, firstString);
 }
 
-int VariableList::findIn(const std::vector<int>& at, std::string_view name, int arrayItemIndex, bool isPublic,
+int VariableList::findIn(const Positions& positions, std::string_view name, int arrayItemIndex, bool isPublic,
                          std::string_view firstString) const {
     const std::string_view wanted = isPublic ? std::string_view() : firstString;
     auto matches = [&](const VariableItem& item) {
         return item.arrayItemIndex == arrayItemIndex && item.isPublic == isPublic && !item.isDeleted &&
                sameText(item.firstString, wanted) && item.name == name;
     };
+    const std::vector<int>& at = positions.at;
+    const unsigned long long tag = scopeTag(wanted, isPublic);
     for (size_t k = 0; k < at.size();) {
         const int position = at[k];
         if (position >= size())
             break; // never trust a position past the end
+        // Another scope's item (a local of another call level): not read.
+        if (positions.scope[k] != tag) {
+            ++k;
+            continue;
+        }
         const VariableItem& item = *variableItems[static_cast<size_t>(position)];
         if (matches(item))
             return position;
@@ -389,10 +410,10 @@ int VariableList::indexOfItem(const VariableItem* item) const {
 
 int VariableList::searchItem(const VariableItem* item) const {
     if (variableItems.size() >= g_indexedSize.load(std::memory_order_relaxed)) {
-        const std::vector<int>* positions = positionsOf(item->name);
+        const Positions* positions = positionsOf(item->name);
         if (!positions)
             return -1;
-        for (int i : *positions) {
+        for (int i : positions->at) {
             if (i < size() && variableItems[static_cast<size_t>(i)].get() == item)
                 return i;
         }
@@ -409,7 +430,7 @@ int VariableList::findVisible(std::string_view name, std::string_view firstStrin
     if (name.empty())
         return -1;
     if (variableItems.size() >= g_indexedSize.load(std::memory_order_relaxed)) {
-        const std::vector<int>* positions = positionsOf(name);
+        const Positions* positions = positionsOf(name);
         return positions ? findVisibleIn(*positions, name, firstString) : -1;
     }
     const int local = find(name, 0, false, firstString);
@@ -418,7 +439,7 @@ int VariableList::findVisible(std::string_view name, std::string_view firstStrin
     return find(name, 0, true, {});
 }
 
-int VariableList::findVisibleIn(const std::vector<int>& positions, std::string_view name,
+int VariableList::findVisibleIn(const Positions& positions, std::string_view name,
                                 std::string_view firstString) const {
     const int local = findIn(positions, name, 0, false, firstString);
     if (local >= 0)
@@ -723,10 +744,13 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
         if (!m_index || i >= m_index->indexed)
             continue;
         auto it = m_index->positions.find(std::string_view(item.name));
-        if (it != m_index->positions.end() && !it->second.empty() && it->second.back() == static_cast<int>(i))
-            it->second.pop_back();
-        else
+        if (it != m_index->positions.end() && !it->second.at.empty() &&
+            it->second.at.back() == static_cast<int>(i)) {
+            it->second.at.pop_back();
+            it->second.scope.pop_back();
+        } else {
             dropIndex(); // not what the index says: rebuild it on the next search
+        }
     }
     if (m_index)
         m_index->indexed = std::min(m_index->indexed, first);
@@ -741,7 +765,8 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
         m_changes = m_pushes[at].second;
         m_pushes.resize(at);
     } else {
-        changed();
+        m_changes = nextChange();
+        m_pushes.clear();
     }
     return true;
 }

@@ -104,8 +104,8 @@ public:
     // A number that changes whenever an item is added or removed or changes
     // what a name lookup matches (name, scope, element index): equal numbers
     // mean equal lookups. 0 means unknown (a copy, or a list that never
-    // changed through its own operations). Code that changes an item's scope
-    // directly calls changed().
+    // changed through its own operations). Code that changes an item's name
+    // or scope directly calls changed(), which also forgets the name index.
     unsigned long long changeCount() const { return m_changes; }
     void changed();
 
@@ -158,8 +158,15 @@ public:
     // The same for a caller that looks the same name up again and again
     // (the line cache): ref remembers where the name is in the name index
     // and is used while the index still holds that place.
+    // The places of one name in the index, ascending, each with a tag of
+    // the item's scope there: a search skips the places whose tag differs
+    // without reading the item.
+    struct Positions {
+        std::vector<int> at;
+        std::vector<unsigned long long> scope;
+    };
     struct NameRef {
-        const std::vector<int>* positions{nullptr};
+        const Positions* positions{nullptr};
         unsigned long long generation{0};
     };
     int findVisible(std::string_view name, std::string_view firstString, NameRef& ref) const;
@@ -208,10 +215,10 @@ private:
     // variable store); appended items are indexed on the next search, and any
     // removal drops the index so the next search rebuilds it.
     struct NameIndex {
-        std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> positions;
+        std::unordered_map<std::string, Positions, NameHash, std::equal_to<>> positions;
         size_t indexed{0};
     };
-    const std::vector<int>* positionsOf(std::string_view name) const;
+    const Positions* positionsOf(std::string_view name) const;
     // Brings the name index up to the items added since it was last used.
     void indexNewItems() const;
     // Changes whenever the index is made, dropped or learns a new name: a
@@ -245,9 +252,8 @@ private:
 
     int find(std::string_view name, int arrayItemIndex, bool isPublic, std::string_view firstString) const;
     int searchItem(const VariableItem* item) const;
-    int findIn(const std::vector<int>& positions, std::string_view name, int arrayItemIndex, bool isPublic,
+    int findIn(const Positions& positions, std::string_view name, int arrayItemIndex, bool isPublic,
                std::string_view firstString) const;
-    int findVisibleIn(const std::vector<int>& positions, std::string_view name,
-                      std::string_view firstString) const;
+    int findVisibleIn(const Positions& positions, std::string_view name, std::string_view firstString) const;
     void checkRoom(size_t more) const;
 };
