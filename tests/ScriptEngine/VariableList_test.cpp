@@ -301,3 +301,58 @@ TEST(VariableList, RemovingTheLastLevelKeepsLookupsRight) {
     EXPECT_EQ(store.findVisible("n", "sub_900_main_9"), -1);
     EXPECT_EQ(store.getVariableItemData2(store.findVisible("var3", "")), "3");
 }
+
+// The name index tags each place with its item's scope and skips places of
+// other scopes without reading them: scopes that end alike must still be
+// told apart, the first of two equal locals must still win, and a scope
+// changed in place (then changed() called) must be followed.
+TEST(VariableList, ScopeTagsOnlyFilterTheSearch) {
+    VariableList store;
+    store.createTestList();
+    for (int i = 0; i < 20; ++i)
+        store.addVariableItem5("x", std::to_string(i), false, "sub_1_f_" + std::to_string(i), 0, 0, 0);
+    // The same last characters and length as "sub_1_f_12".
+    store.addVariableItem5("x", "alike", false, "sub_1_g_12", 0, 0, 0);
+    store.addVariableItem5("x", "first", false, "sub_1_h_1", 0, 0, 0);
+    store.addVariableItem5("x", "second", false, "sub_1_h_1", 0, 0, 0);
+    store.addVariableItem5("x", "public", true, "", 0, 0, 0);
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_f_12")), "12");
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_g_12")), "alike");
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_h_1")), "first");
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_other")), "public");
+
+    VariableList::NameRef ref;
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_f_3", ref)), "3");
+    VariableItem& moved = *store.variableItems[static_cast<size_t>(store.findVisible("x", "sub_1_f_3"))];
+    moved.firstString = "sub_1_k_1";
+    store.changed();
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_k_1", ref)), "3");
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_f_3", ref)), "public");
+    moved.isPublic = true;
+    moved.firstString.clear();
+    store.changed();
+    EXPECT_EQ(store.getVariableItemData2(store.findVisible("x", "sub_1_other", ref)), "3");
+}
+
+// Removing from the end exactly what was pushed since some length gives the
+// list back the change count it had at that length; any other change in
+// between gives a new one.
+TEST(VariableList, ChangeCountComesBackAfterTheLastPushesAreRemoved) {
+    VariableList store;
+    store.createTestList();
+    const unsigned long long before = store.changeCount();
+    store.addVariableItem5("a", "1", false, "sub_1_f_2", 0, 0, 0);
+    store.addVariableItem5("b", "2", false, "sub_1_f_2", 0, 0, 0);
+    EXPECT_NE(store.changeCount(), before);
+    EXPECT_TRUE(store.delVariableItemWithFirstString("sub_1_f_2"));
+    EXPECT_EQ(store.changeCount(), before);
+
+    store.addVariableItem5("a", "1", false, "sub_1_f_2", 0, 0, 0);
+    store.changed(); // say, a scope changed in place
+    EXPECT_TRUE(store.delVariableItemWithFirstString("sub_1_f_2"));
+    EXPECT_NE(store.changeCount(), before);
+    const unsigned long long after = store.changeCount();
+    store.addVariableItem5("c", "3", false, "sub_1_f_2", 0, 0, 0);
+    EXPECT_TRUE(store.delVariableItemWithFirstString("sub_1_f_2"));
+    EXPECT_EQ(store.changeCount(), after);
+}
