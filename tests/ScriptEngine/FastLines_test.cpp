@@ -14,9 +14,9 @@ namespace {
 
 struct Case {
     const char* name;
-    const char* body;   // runs three times, k = 0, 1, 2
+    const char* body;             // runs three times, k = 0, 1, 2
     std::vector<std::string> log; // what the third turn prints
-    std::string error;  // "" when the run ends cleanly
+    std::string error;            // "" when the run ends cleanly
     const char* subs = "";
 };
 
@@ -30,7 +30,8 @@ std::string script(const Case& c) {
            c.body +
            "    k = k + 1\n"
            "  wend\n"
-           "endsub\n" + c.subs;
+           "endsub\n" +
+           c.subs;
 }
 
 struct Outcome {
@@ -55,85 +56,106 @@ TEST(FastLines, GiveWhatThePlainEvaluationGives) {
         {"+ adds after a number and joins after text",
          "    a = 5\n    b = \"007\"\n    t = a + \"3\"\n    x = b + 1\n    println(t)\n    println(x)\n"
          "    t = \"5\" + 3\n    println(t)\n",
-         {"println:8", "println:0071", "println:53"}, ""},
+         {"println:8", "println:0071", "println:53"},
+         ""},
         {"a written number stays as written until arithmetic reads it",
          "    x = 007\n    println(x)\n    x = x + 0\n    println(x)\n    x = 007 - 0\n    println(x)\n",
-         {"println:007", "println:7", "println:7"}, ""},
+         {"println:007", "println:7", "println:7"},
+         ""},
         {"32-bit arithmetic wraps around",
          "    x = 2147483647 + 1\n    println(x)\n    x = 65536 * 65536\n    println(x)\n"
          "    x = 0 - 2147483647 - 2\n    println(x)\n    x = 99999999999 + 0\n    println(x)\n",
-         {"println:-2147483648", "println:0", "println:2147483647", "println:2147483647"}, ""},
+         {"println:-2147483648", "println:0", "println:2147483647", "println:2147483647"},
+         ""},
         {"comparisons compare texts",
          "    a = 7\n    b = \"007\"\n    println(b == a)\n    println(a == 7)\n    println(b != \"007\")\n"
          "    println(a + 0 == 7)\n",
          // "==" binds tighter than "+": a + (0 == 7)
-         {"println:0", "println:1", "println:0", "println:7"}, ""},
+         {"println:0", "println:1", "println:0", "println:7"},
+         ""},
         {"not, and, or read numbers",
-         "    println(!0)\n    println(!\"\")\n    println(!k)\n    println(\"ab\" & 1)\n    println(0 | \" 12\")\n",
-         {"println:1", "println:0", "println:0", "println:0", "println:1"}, ""},
+         "    println(!0)\n    println(!\"\")\n    println(!k)\n    println(\"ab\" & 1)\n    println(0 | \" "
+         "12\")\n",
+         {"println:1", "println:0", "println:0", "println:0", "println:1"},
+         ""},
         {"a comparison's result is text to +",
          "    t = (k == 2) + 1\n    println(t)\n    t = (k + 1) + 1\n    println(t)\n",
-         {"println:11", "println:4"}, ""},
+         {"println:11", "println:4"},
+         ""},
         {"elements are read, written and summed",
          "    arr[k] = k * 2\n    t = 0 + arr[k]\n    println(t)\n    x = \"n\" + arr[0]\n"
          "    println(x)\n",
-         {"println:4", "println:n0"}, ""},
+         {"println:4", "println:n0"},
+         ""},
         {"an element first in + joins the array values, which a scalar refuses",
          "    if (k == 2) then\n      x = arr[0] + 1\n    endif\n",
-         {}, "[VariableList] 暂不支持多类型的赋值方式"},
+         {},
+         "[VariableList] 暂不支持多类型的赋值方式"},
         {"an index that reads @all takes the whole array",
          "    t = \"@all\"\n    arr[0] = 5\n    println(arr[t])\n",
-         {"println:5"}, ""},
+         {"println:5"},
+         ""},
         {"division by zero on the last turn",
          "    a = 6 / (2 - k)\n    println(a)\n",
-         {"println:6"}, "[Expression] 除数不能为零"},
-        {"an index past the array",
-         "    println(arr[k + 1])\n",
-         {}, "[VariableList] 变量索引超限"},
+         {"println:6"},
+         "[Expression] 除数不能为零"},
+        {"an index past the array", "    println(arr[k + 1])\n", {}, "[VariableList] 变量索引超限"},
         {"a text past its budget",
          "    t = \"0123456789012345678901234567890123456789\"\n    t = t + t\n",
-         {}, "[Script] 文本长度超出限制(64字节)"},
+         {},
+         "[Script] 文本长度超出限制(64字节)"},
         {"a return gives the caller the value's own type",
          "    println(r(k) + 1)\n    x = r(k)\n    println(x + 1)\n",
-         {"println:4", "println:4"}, "",
+         {"println:4", "println:4"},
+         "",
          "sub r(Object m)\n  if (m == 0) then\n    return 5\n  endif\n  if (m == 1) then\n    return \"5\"\n"
          "  endif\n  return m + 1\nendsub\n"},
         {"a text and a comparison returned",
          "    println(r(k) + 1)\n",
-         {"println:11"}, "",
+         {"println:11"},
+         "",
          "sub r(Object m)\n  if (m == 1) then\n    return \"x\" + m\n  endif\n  return m == 2\nendsub\n"},
         {"a call in the middle of a line after reads and arithmetic",
          "    a = k * 10\n    t = a + twice(k + 1) + 1\n    println(t)\n    println(a)\n",
-         {"println:27", "println:20"}, "",
+         {"println:27", "println:20"},
+         "",
          "sub twice(Object m)\n  Object a\n  a = m + m\n  return a\nendsub\n"},
         {"parameters take their arguments in order on every call",
          "    println(three(k, \"b\", k * 2))\n    println(none() + k)\n",
-         {"println:6", "println:92"}, "",
+         {"println:6", "println:92"},
+         "",
          "sub three(Object x, Object y, Object z)\n  return x + y + z\nendsub\n"
          "sub none()\n  return \"9\"\nendsub\n"},
         {"a parameter declared twice",
          "    if (k == 2) then\n      println(twin(1, 2))\n    endif\n",
-         {}, "[Expression] 变量重复声明",
+         {},
+         "[Expression] 变量重复声明",
          "sub twin(Object p, Object p)\n  return p\nendsub\n"},
         {"a value read before a call is the one the caller had, one read after it sees the change",
          "    x = g + bump() + g\n    println(x)\n",
-         {"println:6"}, "",
+         {"println:6"},
+         "",
          "sub bump()\n  g = g + 1\n  return 1\nendsub\n"},
         {"the caller's line goes on after each of several calls",
-         "    t = 10 * twice(k) + twice(1) - 1\n    println(t)\n    arr[twice(k) - k] = k\n    println(arr[2])\n",
-         {"println:41", "println:2"}, "",
+         "    t = 10 * twice(k) + twice(1) - 1\n    println(t)\n    arr[twice(k) - k] = k\n    "
+         "println(arr[2])\n",
+         {"println:41", "println:2"},
+         "",
          "sub twice(Object m)\n  return m + m\nendsub\n"},
         {"a sub that ends without a value leaves its caller a value short",
          "    if (k == 2) then\n      x = quiet()\n    endif\n",
-         {}, "[Expression] 缺少参数2",
+         {},
+         "[Expression] 缺少参数2",
          "sub quiet()\n  Object q\nendsub\n"},
         {"a computed value's record name is what public looks up",
          "    if (k == 2) then\n      public (k + 1)\n    endif\n",
-         {}, "[Expression] 变量不存在"},
+         {},
+         "[Expression] 变量不存在"},
         {"nested ifs jump past their own endif",
          "    if (k == 1) then\n      if (k != 1) then\n        println(\"no\")\n      endif\n"
          "      println(\"one\")\n    endif\n    println(k)\n",
-         {"println:2"}, ""},
+         {"println:2"},
+         ""},
     };
     for (const Case& c : cases) {
         const Outcome plain = runCase(c, false);
@@ -187,5 +209,33 @@ TEST(FastLines, ADeepChainOfReturnsEndsWithTheValue) {
         interp.script->expression->lineCacheEnabled = cached;
         EXPECT_EQ(interp.runError(text), "");
         EXPECT_EQ(interp.log, (std::vector<std::string>{"println:end", "println:end"}));
+    }
+}
+
+// The lines of a recursive sub run at every call level in turn; each level
+// must read its own locals, however the levels' lookups are remembered.
+TEST(FastLines, RecursiveSubsReadTheirOwnLevelsLocals) {
+    const std::string text = "sub main(ObjectArray args[10])\n"
+                             "  println(fib(15))\n"
+                             "  println(walk(6))\n"
+                             "  println(fib(12))\n"
+                             "endsub\n"
+                             "sub fib(Object n)\n"
+                             "  if (n == 0) then\n    return 0\n  endif\n"
+                             "  if (n == 1) then\n    return 1\n  endif\n"
+                             "  return fib(n - 1) + fib(n - 2)\n"
+                             "endsub\n"
+                             "sub walk(Object n)\n"
+                             "  Object mine\n"
+                             "  mine = n * 10\n"
+                             "  if (n != 0) then\n    walk(n - 1)\n  endif\n"
+                             "  return mine + n\n"
+                             "endsub\n";
+    for (const bool cached : {false, true}) {
+        Interp interp;
+        interp.script->expression->lineCacheEnabled = cached;
+        EXPECT_EQ(interp.runError(text), "") << (cached ? "cached" : "plain");
+        EXPECT_EQ(interp.log, (std::vector<std::string>{"println:610", "println:66", "println:144"}))
+            << (cached ? "cached" : "plain");
     }
 }

@@ -351,8 +351,36 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
         return false;
     const std::string& firstString = script->getCurVariableFirstString();
     const VariableList& store = script->variableList;
-    if (cached.boundChanges != 0 && cached.boundChanges == store.changeCount() &&
-        cached.boundScope == firstString) {
+    const unsigned long long changes = store.changeCount();
+    bool known = changes != 0 && cached.boundChanges == changes && cached.boundScope == firstString;
+    if (!known && changes != 0) {
+        const auto found = cached.places.find(changes);
+        if (found != cached.places.end() && found->second.scope == firstString) {
+            cached.boundAt = found->second.at;
+            cached.boundChanges = changes;
+            cached.boundScope = firstString;
+            // Other places than the last binding's: its records say nothing.
+            cached.boundRemovals = ~0ull;
+            known = true;
+        }
+    }
+    if (known) {
+        // The same lookups give the same places; a new call's locals are
+        // new records there.
+        bool same = cached.boundRemovals == store.removalCount();
+        if (!same) {
+            same = true;
+            for (size_t slot = 0; slot < cached.boundAt.size() && same; ++slot)
+                same =
+                    store.variableItems[static_cast<size_t>(cached.boundAt[slot])] == (*cached.bound)[slot];
+        }
+        cached.boundRemovals = store.removalCount();
+        if (!same) {
+            if (cached.bound.use_count() != 1)
+                cached.bound = std::make_shared<TokenQueueCmd::Bindings>(cached.boundAt.size());
+            for (size_t slot = 0; slot < cached.boundAt.size(); ++slot)
+                (*cached.bound)[slot] = store.variableItems[static_cast<size_t>(cached.boundAt[slot])];
+        }
         bindings = cached.bound;
         return true;
     }
@@ -371,12 +399,21 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
     else
         bound = std::make_shared<TokenQueueCmd::Bindings>();
     bound->resize(cached.slotCandidate.size());
-    for (size_t slot = 0; slot < cached.slotCandidate.size(); ++slot)
-        (*bound)[slot] = store.variableItems[static_cast<size_t>(
-            m_foundAt[static_cast<size_t>(cached.slotCandidate[slot])])];
-    cached.boundChanges = store.changeCount();
+    cached.boundAt.resize(cached.slotCandidate.size());
+    for (size_t slot = 0; slot < cached.slotCandidate.size(); ++slot) {
+        cached.boundAt[slot] = m_foundAt[static_cast<size_t>(cached.slotCandidate[slot])];
+        (*bound)[slot] = store.variableItems[static_cast<size_t>(cached.boundAt[slot])];
+    }
+    cached.boundChanges = changes;
+    cached.boundRemovals = store.removalCount();
     if (cached.boundScope != firstString)
         cached.boundScope = firstString;
+    if (changes != 0) {
+        // Bounded: a line forgets its places now and then.
+        if (cached.places.size() >= 32)
+            cached.places.clear();
+        cached.places[changes] = {firstString, cached.boundAt};
+    }
     cached.bound = bound;
     bindings = std::move(bound);
     return true;

@@ -161,6 +161,17 @@ private:
         unsigned long long boundChanges{0};
         std::string boundScope;
         std::shared_ptr<TokenQueueCmd::Bindings> bound;
+        // Where each slot's variable was in the store, and the store's
+        // removal count then.
+        std::vector<int> boundAt;
+        unsigned long long boundRemovals{0};
+        // The places found under other change counts (a recursive sub's line
+        // runs at every call level in turn), with the scope they were for.
+        struct Places {
+            std::string scope;
+            std::vector<int> at;
+        };
+        std::unordered_map<unsigned long long, Places> places;
     };
     struct FastValue {
         // A record of the store or a literal: its data and type are the value.

@@ -96,9 +96,36 @@ void VariableList::makeRoom(size_t more) {
         variableItems.reserve(std::max(wanted, variableItems.capacity() * 2));
 }
 
+unsigned long long VariableList::countAfterPush(const VariableItem& item) {
+    // An unknown count (0) says nothing of what the list holds.
+    if (m_changes == 0)
+        return nextChange();
+    thread_local std::string key;
+    key.assign(reinterpret_cast<const char*>(&m_changes), sizeof m_changes);
+    key.append(reinterpret_cast<const char*>(&item.arrayItemIndex), sizeof item.arrayItemIndex);
+    key.append(reinterpret_cast<const char*>(&item.arrayLength), sizeof item.arrayLength);
+    key += item.isPublic ? '1' : '0';
+    key += item.isDeleted ? '1' : '0';
+    key += item.name;
+    key += '\0';
+    key += item.firstString;
+    if (!m_pushCounts)
+        m_pushCounts = std::make_unique<
+            std::unordered_map<std::string, unsigned long long, NameHash, std::equal_to<>>>();
+    auto found = m_pushCounts->find(std::string_view(key));
+    if (found != m_pushCounts->end())
+        return found->second;
+    // Bounded: forgetting only makes later pushes take new counts.
+    if (m_pushCounts->size() >= 4096)
+        m_pushCounts->clear();
+    const unsigned long long count = nextChange();
+    m_pushCounts->emplace(key, count);
+    return count;
+}
+
 void VariableList::pushItem(VariableItemPtr item) {
     m_pushes.emplace_back(variableItems.size(), m_changes);
-    m_changes = nextChange();
+    m_changes = countAfterPush(*item);
     account(*item, true);
     variableItems.push_back(std::move(item));
 }
@@ -755,6 +782,7 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
     if (m_index)
         m_index->indexed = std::min(m_index->indexed, first);
     variableItems.resize(first);
+    ++m_removals;
     // When only pushes happened since the list was this long (the locals of
     // a call that just ended), it is again what it was then: so is its
     // change count, and lookups remembered under it hold again.

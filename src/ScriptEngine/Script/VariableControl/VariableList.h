@@ -99,6 +99,7 @@ public:
         dropIndex();
         m_bytes = 0;
         changed();
+        ++m_removals;
     }
 
     // A number that changes whenever an item is added or removed or changes
@@ -107,6 +108,9 @@ public:
     // changed through its own operations). Code that changes an item's name
     // or scope directly calls changed(), which also forgets the name index.
     unsigned long long changeCount() const { return m_changes; }
+    // A number that changes whenever items are taken out: while it and the
+    // change count stay, the same places hold the same records.
+    unsigned long long removalCount() const { return m_removals; }
     void changed();
 
     // Bytes held by the items of this list (text and records), kept up to
@@ -235,7 +239,9 @@ private:
     void structureChanged() {
         dropIndex();
         changed();
+        ++m_removals;
     }
+    unsigned long long m_removals{0};
     // Removes the items that match; removing a run at the end (the locals
     // of the call level that just ended) keeps the name index.
     template <class Matches> bool removeMatching(Matches matches);
@@ -249,6 +255,14 @@ private:
     // change (lengths one apart, ascending).
     std::vector<std::pair<size_t, unsigned long long>> m_pushes;
     static unsigned long long nextChange();
+    // The change count a push gives: the same item (name, scope, element
+    // index) pushed onto a list with the same known count gives the same
+    // count again, so a call that makes the same locals as the last call at
+    // its level finds its lines' lookups known. Counts are interned per
+    // list, so equal counts still mean equal lookups.
+    unsigned long long countAfterPush(const VariableItem& item);
+    std::unique_ptr<std::unordered_map<std::string, unsigned long long, NameHash, std::equal_to<>>>
+        m_pushCounts;
 
     int find(std::string_view name, int arrayItemIndex, bool isPublic, std::string_view firstString) const;
     int searchItem(const VariableItem* item) const;
