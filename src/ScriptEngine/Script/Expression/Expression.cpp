@@ -354,9 +354,11 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
     const unsigned long long changes = store.changeCount();
     bool known = changes != 0 && cached.boundChanges == changes && cached.boundScope == firstString;
     if (!known && changes != 0) {
-        const auto found = cached.places.find(changes);
-        if (found != cached.places.end() && found->second.scope == firstString) {
-            cached.boundAt = found->second.at;
+        const auto found = std::find_if(cached.places.begin(), cached.places.end(), [&](const auto& places) {
+            return places.changes == changes && places.scope == firstString;
+        });
+        if (found != cached.places.end()) {
+            cached.boundAt = found->at;
             cached.boundChanges = changes;
             cached.boundScope = firstString;
             // Other places than the last binding's: its records say nothing.
@@ -409,10 +411,12 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
     if (cached.boundScope != firstString)
         cached.boundScope = firstString;
     if (changes != 0) {
-        // Bounded: a line forgets its places now and then.
-        if (cached.places.size() >= 32)
-            cached.places.clear();
-        cached.places[changes] = {firstString, cached.boundAt};
+        if (cached.places.size() < CachedLine::kPlaces)
+            cached.places.emplace_back();
+        CachedLine::Places& kept = cached.places[cached.nextPlace++ % cached.places.size()];
+        kept.changes = changes;
+        kept.scope.assign(firstString);
+        kept.at.assign(cached.boundAt.begin(), cached.boundAt.end());
     }
     cached.bound = bound;
     bindings = std::move(bound);

@@ -168,10 +168,14 @@ private:
         // The places found under other change counts (a recursive sub's line
         // runs at every call level in turn), with the scope they were for.
         struct Places {
+            unsigned long long changes{0};
             std::string scope;
             std::vector<int> at;
         };
-        std::unordered_map<unsigned long long, Places> places;
+        // At most kPlaces, the oldest replaced first (their room is reused).
+        static constexpr size_t kPlaces = 32;
+        std::vector<Places> places;
+        size_t nextPlace{0};
     };
     struct FastValue {
         // A record of the store or a literal: its data and type are the value.

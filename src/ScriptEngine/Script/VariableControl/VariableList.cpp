@@ -97,8 +97,11 @@ void VariableList::makeRoom(size_t more) {
 }
 
 unsigned long long VariableList::countAfterPush(const VariableItem& item) {
-    // An unknown count (0) says nothing of what the list holds.
-    if (m_changes == 0)
+    // An unknown count (0) says nothing of what the list holds. Only
+    // variables and arrays' first elements are worth remembering (a call's
+    // locals); an array's further elements, appended one by one, would
+    // only fill the table.
+    if (m_changes == 0 || item.arrayItemIndex != 0)
         return nextChange();
     thread_local std::string key;
     key.assign(reinterpret_cast<const char*>(&m_changes), sizeof m_changes);
