@@ -604,7 +604,15 @@ void VariableList::letTextAt(int found, std::string_view data, int sourceType) {
     if (!stored.isArray())
         type -= 1;
     account(stored, false);
-    stored.data.assign(data);
+    // A counter's new text is rarely longer than its old one: write it over
+    // the old one in place.
+    if (data.size() <= stored.data.size()) {
+        if (!data.empty())
+            std::memcpy(stored.data.data(), data.data(), data.size());
+        stored.data.resize(data.size());
+    } else {
+        stored.data.assign(data);
+    }
     account(stored, true);
     stored.type = type;
 }
