@@ -83,8 +83,9 @@ private:
     void checkText(const std::string& text) const;
 
     // The fast form of a cached line: its leading run of variable reads,
-    // literals, operators and the statements assignment, while, wend, if,
-    // then, endif and return. It runs on a stack of small values (a record
+    // literals, operators, calls and the statements assignment, while,
+    // wend, if, then, endif and return, or a sub's header of plain
+    // parameters. It runs on a stack of small values (a record
     // of the store or a literal, a 32-bit number with its type, or a text)
     // without making a record per value, and does exactly what the general
     // evaluation of the same tokens does. At the first token it does not
@@ -156,8 +157,8 @@ private:
         std::vector<int> slotCandidate;
         std::shared_ptr<const TokenQueueCmd::Program> program;
         std::vector<FastOp> fast;
-        // The last binding, reusable while the store has not changed and the
-        // same call level runs the line.
+        // The last binding, with the store's change count and the scope it
+        // was made under: the same count and scope give the same places.
         unsigned long long boundChanges{0};
         std::string boundScope;
         std::shared_ptr<TokenQueueCmd::Bindings> bound;
@@ -194,8 +195,9 @@ private:
         std::string text;
     };
     static std::vector<FastOp> compileFast(const TokenQueueCmd::Program& program);
-    // Runs the line's fast form; false (having done nothing) when it needs
-    // the general path.
+    // Runs the line's fast form and, after a fast return, the callers'
+    // lines that go on in the same turn; hands over to the general path
+    // where a step needs it.
     void runFast(CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings);
     // Runs the steps of line from step start on, with top values on the
     // stack already; true when a return ended the call and the caller's
