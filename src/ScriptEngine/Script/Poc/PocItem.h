@@ -9,9 +9,11 @@
 
 #include "Token/TokenItem.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Script;
@@ -85,6 +87,39 @@ private:
 
 using PocItemPtr = std::shared_ptr<PocItem>;
 
+// The process list's lock. The run loop takes it every turn, so it costs one
+// atomic exchange when free instead of a system mutex's bookkeeping; it is
+// held only for a few steps at a time, so a waiting thread yields until it
+// is free. The thread that holds it may take it again (the list's
+// operations call one another).
+class PocListLock {
+public:
+    void lock() {
+        const std::thread::id self = std::this_thread::get_id();
+        if (m_owner.load(std::memory_order_relaxed) == self) {
+            ++m_depth;
+            return;
+        }
+        while (m_taken.exchange(true, std::memory_order_acquire)) {
+            while (m_taken.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+        m_owner.store(self, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    void unlock() {
+        if (--m_depth > 0)
+            return;
+        m_owner.store(std::thread::id(), std::memory_order_relaxed);
+        m_taken.store(false, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool> m_taken{false};
+    std::atomic<std::thread::id> m_owner{};
+    int m_depth{0};
+};
+
 // The live processes of an instance. A page button may add a process from
 // a worker thread while the run loop walks the list, so every operation
 // holds the list's lock.
@@ -105,10 +140,10 @@ public:
     int size() const;
     void clear();
 
-    std::recursive_mutex& mutex() const { return m_mutex; }
+    PocListLock& mutex() const { return m_mutex; }
 
 private:
-    mutable std::recursive_mutex m_mutex;
+    mutable PocListLock m_mutex;
 };
 
 // The round-robin scheduler over an instance's process list.
