@@ -98,11 +98,6 @@ const std::string& textOf(const ParamerList& operands, int i) {
     return value->variableItems.front()->data;
 }
 
-int wrap32(long long value) {
-    // 32-bit integer arithmetic wraps around like the machine's.
-    return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(value)));
-}
-
 } // namespace
 
 Expression::Expression(Script* owner) : script(owner) {}
@@ -696,21 +691,34 @@ void Expression::evaluateVariable(const VariableItemPtr& entry) {
 }
 
 void Expression::readVariable(const VariableItemPtr& entry, bool all, int offset, bool firstElementOnly) {
-    VariableList& store = script->variableList;
-    int at = store.indexOfItem(entry.get());
-    if (at < 0)
-        at = store.getVariableItemListIndex3(*entry, false);
-    if (at < 0)
-        fail("变量不存在");
-    const VariableItem& first = *store.variableItems[static_cast<size_t>(at)];
-    if (all) {
-        if (firstElementOnly && first.isArray()) {
-            tokenStackData->push2(store.variableItems[static_cast<size_t>(at)]);
-            return;
-        }
-        tokenStackData->push1(store.getVariableList2(at));
+    if (!all) {
+        tokenStackData->push2(elementOf(entry, offset));
         return;
     }
+    VariableList& store = script->variableList;
+    const int at = storePlaceOf(entry);
+    const VariableItem& first = *store.variableItems[static_cast<size_t>(at)];
+    if (firstElementOnly && first.isArray()) {
+        tokenStackData->push2(store.variableItems[static_cast<size_t>(at)]);
+        return;
+    }
+    tokenStackData->push1(store.getVariableList2(at));
+}
+
+int Expression::storePlaceOf(const VariableItemPtr& entry) const {
+    const VariableList& store = script->variableList;
+    int at = store.indexOfItem(entry.get());
+    if (at < 0)
+        at = script->variableList.getVariableItemListIndex3(*entry, false);
+    if (at < 0)
+        fail("变量不存在");
+    return at;
+}
+
+const VariableItemPtr& Expression::elementOf(const VariableItemPtr& entry, int offset) const {
+    const VariableList& store = script->variableList;
+    const int at = storePlaceOf(entry);
+    const VariableItem& first = *store.variableItems[static_cast<size_t>(at)];
     if (!first.isArray())
         fail("不是一个数组");
     // An index outside the array is refused rather than reading whatever
@@ -720,13 +728,13 @@ void Expression::readVariable(const VariableItemPtr& entry, bool all, int offset
     const int length = first.arrayLength > 0 ? first.arrayLength : 1;
     if (offset < 0 || offset >= length - first.arrayItemIndex || offset >= store.size() - at)
         throw ScriptException("VariableList", "变量索引超限");
-    auto element = store.variableItems[static_cast<size_t>(at + offset)];
+    const VariableItemPtr& element = store.variableItems[static_cast<size_t>(at + offset)];
     if (element->name != first.name || element->firstString != first.firstString ||
         element->isPublic != first.isPublic || element->arrayItemIndex != first.arrayItemIndex + offset)
         throw ScriptException("VariableList", "变量索引超限");
     if (!element->isArray())
         fail("不是一个数组");
-    tokenStackData->push2(std::move(element));
+    return element;
 }
 
 void Expression::evaluateSeparator(const TokenItem& token) {
@@ -788,7 +796,7 @@ void Expression::evaluateSeparator(const TokenItem& token) {
         const std::string& right = textOf(operands, 1);
         if (left->type == VariableItemType::getNumber) {
             const long long sum = static_cast<long long>(left->val()) + PublicFunctions::Val(right);
-            pushNumber("_tempvalue_add", wrap32(sum));
+            pushNumber("_tempvalue_add", wrapTo32(sum));
             return;
         }
         std::string text;
@@ -817,7 +825,7 @@ void Expression::evaluateSeparator(const TokenItem& token) {
         const char* name = entry->itemId == T::getSub   ? "_tempvalue_sub"
                            : entry->itemId == T::getMul ? "_tempvalue_mul"
                                                         : "_tempvalue_div";
-        pushNumber(name, wrap32(value));
+        pushNumber(name, wrapTo32(value));
         return;
     }
     case T::getAnd:

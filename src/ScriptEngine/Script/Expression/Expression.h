@@ -63,6 +63,15 @@ private:
     void evaluateVariable(const VariableItemPtr& entry);
     // Pushes the whole variable (all) or its element at offset.
     void readVariable(const VariableItemPtr& entry, bool all, int offset, bool firstElementOnly = false);
+    // Where a variable is in the store; fails when it is gone.
+    int storePlaceOf(const VariableItemPtr& entry) const;
+    // The store's element at offset of the array entry names, checked to be
+    // the array's own.
+    const VariableItemPtr& elementOf(const VariableItemPtr& entry, int offset) const;
+    // 32-bit integer arithmetic wraps around like the machine's.
+    static int wrapTo32(long long value) {
+        return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(value)));
+    }
     // Marks the array reads of a program whose value only names the array
     // that an "append" grows.
     static void markAppendTargets(TokenQueueCmd::Program& program);

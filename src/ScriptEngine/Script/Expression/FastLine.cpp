@@ -21,10 +21,6 @@ namespace {
     throw ScriptException("Expression", message);
 }
 
-int wrap32(long long value) {
-    return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(value)));
-}
-
 bool isKeyword(const TokenItem& token, int id, int operands) {
     const SysFunctionItem* function = token.type == TokenType::getSysFun ? token.sysFunction() : nullptr;
     return function && !function->isImplFunction && function->itemId == id &&
@@ -416,25 +412,7 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
             } else {
                 offset = index.number;
             }
-            const VariableItemPtr& entry = bindings[static_cast<size_t>(op.slot)];
-            int at = store.indexOfItem(entry.get());
-            if (at < 0)
-                at = store.getVariableItemListIndex3(*entry, false);
-            if (at < 0)
-                fail("变量不存在");
-            const VariableItem& first = *store.variableItems[static_cast<size_t>(at)];
-            if (!first.isArray())
-                fail("不是一个数组");
-            const int length = first.arrayLength > 0 ? first.arrayLength : 1;
-            if (offset < 0 || offset >= length - first.arrayItemIndex || offset >= store.size() - at)
-                throw ScriptException("VariableList", "变量索引超限");
-            const VariableItemPtr& element = store.variableItems[static_cast<size_t>(at + offset)];
-            if (element->name != first.name || element->firstString != first.firstString ||
-                element->isPublic != first.isPublic ||
-                element->arrayItemIndex != first.arrayItemIndex + offset)
-                throw ScriptException("VariableList", "变量索引超限");
-            if (!element->isArray())
-                fail("不是一个数组");
+            const VariableItemPtr& element = elementOf(bindings[static_cast<size_t>(op.slot)], offset);
             index.ref = element.get();
             index.owner = &element;
             index.literalToken = nullptr;
@@ -466,7 +444,7 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
             }
             if (leftType == VariableItemType::getNumber) {
                 const long long sum = static_cast<long long>(fastVal(left)) + fastVal(right);
-                setNumber(left, wrap32(sum), VariableItemType::getNumber, "_tempvalue_add");
+                setNumber(left, wrapTo32(sum), VariableItemType::getNumber, "_tempvalue_add");
             } else {
                 const std::string_view tail = fastText(right, b);
                 if (left.isText) {
@@ -507,7 +485,7 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
                 value = x / y;
                 name = "_tempvalue_div";
             }
-            setNumber(left, wrap32(value), VariableItemType::getNumber, name);
+            setNumber(left, wrapTo32(value), VariableItemType::getNumber, name);
             --top;
             break;
         }
