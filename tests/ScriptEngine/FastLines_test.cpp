@@ -42,6 +42,7 @@ struct Outcome {
 Outcome runCase(const Case& c, bool cached) {
     Interp interp;
     interp.script->budget.maxTextLength = 64;
+    interp.script->budget.maxCallDepth = 40;
     interp.script->expression->lineCacheEnabled = cached;
     Outcome r;
     r.error = interp.runError(script(c));
@@ -136,6 +137,16 @@ TEST(FastLines, GiveWhatThePlainEvaluationGives) {
          {"println:6"},
          "",
          "sub bump()\n  g = g + 1\n  return 1\nendsub\n"},
+        {"an argument is the value it had at the call, whatever the sub does to its variable",
+         "    x = keep(g, g + 1) + g\n    println(x)\n",
+         {"println:4,5,6"},
+         "",
+         "sub keep(Object v, Object w)\n  g = g + 2\n  return \"\" + v + \",\" + w + \",\"\nendsub\n"},
+        {"a call past the depth limit",
+         "    if (k == 2) then\n      println(deep(0))\n    endif\n",
+         {},
+         "[PocItem] 调用层数超出限制(40)",
+         "sub deep(Object m)\n  return deep(m + 1)\nendsub\n"},
         {"the caller's line goes on after each of several calls",
          "    t = 10 * twice(k) + twice(1) - 1\n    println(t)\n    arr[twice(k) - k] = k\n    "
          "println(arr[2])\n",

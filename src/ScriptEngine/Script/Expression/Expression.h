@@ -223,6 +223,16 @@ private:
     std::shared_ptr<const TokenQueueCmd::Bindings> m_resumed;
     // The record list the general path would hold for a value.
     VariableList materialize(const FastValue& value) const;
+    // The same as a record nobody else holds, as a call saves it: the i-th
+    // value taken up from a caller's saved stack is that record already.
+    VariableList ownRecord(const FastValue& value, size_t i);
+    // Makes the call at op from the fast values; false when the general
+    // path is to make it.
+    bool callFast(const FastOp& op, const CachedLine& line,
+                  const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings, size_t top);
+    // The marker below a call's arguments on the caller's stack; nobody
+    // changes it, so every call shares one.
+    VariableItemPtr m_callMarker;
     // Puts the first count values on the operand stack as records and goes
     // on the general way from the token at pos.
     void handOff(const CachedLine& line, const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings,

@@ -235,6 +235,57 @@ VariableList Expression::materialize(const FastValue& value) const {
                                            value.isText ? VariableItemType::getObject : value.type));
 }
 
+VariableList Expression::ownRecord(const FastValue& value, size_t i) {
+    if (value.owner) {
+        VariableList own;
+        if (i < m_held.size() && !m_held[i].variableItems.empty() &&
+            value.owner == &m_held[i].variableItems.front() && value.owner->use_count() == 1)
+            own.variableItems = std::move(m_held[i].variableItems);
+        else
+            own.variableItems.push_back(VariableItem::copyOf(*value.ref));
+        return own;
+    }
+    if (value.literalToken)
+        return VariableList(VariableItem::copyOf(*value.ref));
+    return materialize(value);
+}
+
+bool Expression::callFast(const FastOp& op, const CachedLine& line,
+                          const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings, size_t top) {
+    // evaluateUserFunction's call with the operands as gosubUserFunctionWith
+    // and enterCall would leave them: the values below the arguments, the
+    // marker, then the arguments, each a record of its own.
+    const auto* function = static_cast<const UserFunctionItem*>(op.token->item.get());
+    PocItem* poc = script->curPocItem.get();
+    const auto& result = script->curFunctionResult;
+    if (!function || !poc || (result && !result->empty()) || !tokenStackData->isEmpty() ||
+        tokenStackData.get() != poc->pocContext.tokenStackData.get() ||
+        tokenQueueCmd.get() != poc->pocContext.tokenQueueCmd.get())
+        return false;
+    const size_t argc = static_cast<size_t>(function->paramerCount());
+    if (argc > top)
+        return false;
+    if (!poc->mayCallDeeper())
+        return false;
+    if (!m_callMarker)
+        m_callMarker = VariableItem::make("@newsub", "@newsub", VariableItemType::getCtrl);
+    std::vector<VariableList>& saved = tokenStackData->variableListStack;
+    saved.reserve(top + 1);
+    for (size_t i = 0; i <= top; ++i) {
+        if (i == top - argc)
+            saved.emplace_back(m_callMarker);
+        if (i < top)
+            saved.push_back(ownRecord(m_fast[i], i));
+    }
+    tokenQueueCmd->setProgram(line.program, bindings);
+    tokenQueueCmd->programPos = static_cast<size_t>(op.pos) + 1;
+    poc->gosubWithOwnStack(*function);
+    // The call starts on a queue and a stack of its own; this line goes on
+    // when it returns.
+    adoptCurrentContext();
+    return true;
+}
+
 void Expression::handOff(const CachedLine& line,
                          const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings, size_t count,
                          int pos) {
@@ -670,6 +721,10 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
             return false;
         }
         case FastOp::Call:
+            if (callFast(op, line, bound, top))
+                return false;
+            handOff(line, bound, top, op.pos);
+            return false;
         case FastOp::General:
             handOff(line, bound, top, op.pos);
             return false;

@@ -79,9 +79,14 @@ bool PocItem::gosubUserFunctionWith(const UserFunctionItem& function, ParamerLis
     return true;
 }
 
+bool PocItem::mayCallDeeper() const {
+    const int maxDepth = script->budget.maxCallDepth;
+    return maxDepth <= 0 || static_cast<int>(contextStack.size()) < maxDepth;
+}
+
 void PocItem::checkCallDepth() const {
     const int maxDepth = script->budget.maxCallDepth;
-    if (maxDepth > 0 && static_cast<int>(contextStack.size()) >= maxDepth)
+    if (!mayCallDeeper())
         throw ScriptException("PocItem", "调用层数超出限制(" + std::to_string(maxDepth) + ")");
 }
 
@@ -107,6 +112,15 @@ void PocItem::enterCall(const UserFunctionItem& function) {
         value = std::move(own);
     }
     contextStack.push_back(std::move(saved));
+    startCall(function);
+}
+
+void PocItem::gosubWithOwnStack(const UserFunctionItem& function) {
+    contextStack.push_back(pocContext);
+    startCall(function);
+}
+
+void PocItem::startCall(const UserFunctionItem& function) {
     pocContext.tokenQueueCmd = reuse(m_spareQueue, pocContext.ID);
     pocContext.tokenStackData = reuse(m_spareStack, pocContext.ID);
     pocContext.Pi = function.functionLoc.indexLoc;

@@ -66,6 +66,12 @@ public:
     bool gosubUserFunction1(const UserFunctionItem& function, const ParamerList* args);
     // The same with arguments the caller gives up.
     bool gosubUserFunctionWith(const UserFunctionItem& function, ParamerList&& args);
+    // Whether one more call stays within the depth limit.
+    bool mayCallDeeper() const;
+    // A call whose caller has put its values, the call's marker and the
+    // arguments on its own stack already, each a record nobody else holds:
+    // the stack is kept as it is. The caller has checked mayCallDeeper().
+    void gosubWithOwnStack(const UserFunctionItem& function);
     bool contextStackPush();
     bool contextStackPop();
     // The arguments pushed above the marker on the most recently saved
@@ -80,6 +86,9 @@ public:
 private:
     void checkCallDepth() const;
     void enterCall(const UserFunctionItem& function);
+    // Starts the call on an empty queue and stack once the caller's context
+    // is saved.
+    void startCall(const UserFunctionItem& function);
     template <class T> static std::shared_ptr<T> reuse(std::shared_ptr<T>& spare, int id);
     std::shared_ptr<TokenQueueCmd> m_spareQueue;
     std::shared_ptr<TokenStackData> m_spareStack;
