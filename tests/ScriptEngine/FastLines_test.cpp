@@ -142,6 +142,11 @@ TEST(FastLines, GiveWhatThePlainEvaluationGives) {
          {"println:4,5,6"},
          "",
          "sub keep(Object v, Object w)\n  g = g + 2\n  return \"\" + v + \",\" + w + \",\"\nendsub\n"},
+        {"an element, a literal and a returned value as arguments",
+         "    arr[k] = k + 5\n    println(kinds(arr[k], \"7\", kinds(k, 1, arr[0])))\n",
+         {"println:22"},
+         "",
+         "sub kinds(Object p, Object q, Object r)\n  return p + q + r\nendsub\n"},
         {"a call past the depth limit",
          "    if (k == 2) then\n      println(deep(0))\n    endif\n",
          {},
@@ -249,4 +254,34 @@ TEST(FastLines, RecursiveSubsReadTheirOwnLevelsLocals) {
         EXPECT_EQ(interp.log, (std::vector<std::string>{"println:610", "println:66", "println:144"}))
             << (cached ? "cached" : "plain");
     }
+}
+
+// A sub's header declares its parameters one by one: the variable budget
+// stops it at the same parameter, with the same message, however the
+// header runs.
+TEST(FastLines, TheVariableBudgetStopsAHeaderAtTheSameParameter) {
+    const std::string text = "sub main(ObjectArray args[10])\n"
+                             "  Object k\n  ObjectArray grow[1]\n  k = 0\n"
+                             "  while (k != 6)\n    append(grow, k)\n    println(pair(k, k + 1))\n"
+                             "    k = k + 1\n  wend\n"
+                             "endsub\n"
+                             "sub pair(Object a, Object b)\n  return a + b\nendsub\n";
+    bool stoppedInAHeader = false;
+    for (size_t budget = 4; budget < 40; ++budget) {
+        std::string errors[2];
+        std::vector<std::string> logs[2];
+        for (const bool cached : {false, true}) {
+            Interp interp;
+            interp.script->expression->lineCacheEnabled = cached;
+            interp.script->budget.maxVariables = budget;
+            errors[cached] = interp.runError(text);
+            logs[cached] = interp.log;
+        }
+        EXPECT_EQ(errors[1], errors[0]) << budget;
+        EXPECT_EQ(logs[1], logs[0]) << budget;
+        // Past the first turns the header runs its fast form.
+        stoppedInAHeader = stoppedInAHeader ||
+                           (logs[1].size() >= 2 && errors[1].find("变量数量超出限制") != std::string::npos);
+    }
+    EXPECT_TRUE(stoppedInAHeader);
 }

@@ -230,6 +230,10 @@ private:
     // path is to make it.
     bool callFast(const FastOp& op, const CachedLine& line,
                   const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings, size_t top);
+    // A plain sub header's parameters declared and given their arguments
+    // in one step, the arguments' own records becoming the parameters;
+    // false (nothing done) when the arguments are not a call's plain values.
+    bool declareWithArguments(const TokenQueueCmd::Program& program, int count, const std::string& scope);
     // The marker below a call's arguments on the caller's stack; nobody
     // changes it, so every call shares one.
     VariableItemPtr m_callMarker;

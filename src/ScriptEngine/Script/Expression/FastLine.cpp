@@ -250,6 +250,64 @@ VariableList Expression::ownRecord(const FastValue& value, size_t i) {
     return materialize(value);
 }
 
+bool Expression::declareWithArguments(const TokenQueueCmd::Program& program, int count,
+                                      const std::string& scope) {
+    // Only for a call's own arguments, one plain value each, as many as
+    // the parameters.
+    PocItem& poc = *script->curPocItem;
+    if (poc.contextStack.empty())
+        return false;
+    std::vector<VariableList>& saved = poc.contextStack.back().tokenStackData->variableListStack;
+    const size_t n = static_cast<size_t>(count);
+    if (saved.size() < n + 1)
+        return false;
+    const size_t marker = saved.size() - n - 1;
+    const VariableList& mark = saved[marker];
+    if (mark.size() != 1 || mark.variableItems.front()->name != "@newsub")
+        return false;
+    for (size_t i = marker + 1; i < saved.size(); ++i) {
+        const VariableList& arg = saved[i];
+        if (arg.size() != 1 || arg.isSingleArray)
+            return false;
+        const VariableItemPtr& item = arg.variableItems.front();
+        if (item.use_count() != 1 || VariableItem::isArrayType(item->type) || item->arrayLength != 0 ||
+            item->name == "@newsub")
+            return false;
+    }
+    // Declaring each parameter and then assigning it its argument fails
+    // where this fails, with the same message.
+    VariableList& store = script->variableList;
+    for (size_t i = 0; i < n; ++i) {
+        const auto* word = static_cast<const VariableItem*>(program[2 * i].item.get());
+        if (word->name != "_unknow_token")
+            fail("变量重复声明或以关键字作为变量名");
+        bool twice = store.isVariableItem2(word->data, scope);
+        for (size_t j = 0; j < i && !twice; ++j)
+            twice = static_cast<const VariableItem*>(program[2 * j].item.get())->data == word->data;
+        if (twice)
+            fail("变量重复声明");
+        store.checkRoom(i + 1);
+    }
+    // Each argument's record, which only the saved stack holds, becomes its
+    // parameter: the same record the declaration and the assignment would
+    // make.
+    for (size_t i = 0; i < n; ++i) {
+        VariableItemPtr item = std::move(saved[marker + 1 + i].variableItems.front());
+        item->name = static_cast<const VariableItem*>(program[2 * i].item.get())->data;
+        item->firstString = scope;
+        item->isPublic = false;
+        item->arrayItemIndex = 0;
+        item->arrayLength = 0;
+        item->isError = false;
+        item->isDeleted = false;
+        item->Level = VariableItem::kDefaultLevel;
+        item->positionHint = -1;
+        store.addVariableItem1(std::move(item));
+    }
+    saved.resize(marker);
+    return true;
+}
+
 bool Expression::callFast(const FastOp& op, const CachedLine& line,
                           const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings, size_t top) {
     // evaluateUserFunction's call with the operands as gosubUserFunctionWith
@@ -654,6 +712,8 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
                 return false;
             }
             const std::string& scope = script->getCurVariableFirstString();
+            if (declareWithArguments(*line.program, count, scope))
+                return false;
             m_declared.clear();
             m_declaredAt.clear();
             for (int i = 0; i < count; ++i) {

@@ -255,8 +255,22 @@ const std::string& Script::makeFirstString() const {
     const FirstStringKey key{curPocItem.get(), context.ID, context.curLevel};
     if (key == m_firstStringOf && !m_firstString.empty())
         return m_firstString;
-    m_firstString = context.firstString();
+    // Calls go one level down and back up again and again: each level's
+    // text is made once for the process.
+    if (key.poc != m_firstStringOf.poc || key.id != m_firstStringOf.id)
+        m_firstStringsByLevel.clear();
     m_firstStringOf = key;
+    const size_t level = static_cast<size_t>(context.curLevel);
+    if (context.curLevel < 0 || level >= kLevelsKept) {
+        m_firstString = context.firstString();
+        return m_firstString;
+    }
+    if (level >= m_firstStringsByLevel.size())
+        m_firstStringsByLevel.resize(level + 1);
+    std::string& kept = m_firstStringsByLevel[level];
+    if (kept.empty())
+        kept = context.firstString();
+    m_firstString.assign(kept);
     return m_firstString;
 }
 

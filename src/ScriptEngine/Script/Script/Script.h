@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class Expression;
 
@@ -161,6 +162,9 @@ private:
     CpuBudget m_cpuBudget;
     mutable std::string m_firstString;
     mutable FirstStringKey m_firstStringOf;
+    // The texts of the current process's call levels made so far.
+    static constexpr size_t kLevelsKept = 4096;
+    mutable std::vector<std::string> m_firstStringsByLevel;
     size_t m_shellBytes{0};
     const ShellItem* m_turnShell{nullptr};
 };

@@ -129,6 +129,8 @@ public:
     std::string getVariableItemName2(int i) const;
     std::string getVariableItemFirstString2(int i) const;
 
+    // Fails as adding more items would, when they pass the budget.
+    void checkRoom(size_t more) const;
     int addVariableItem1(VariableItemPtr item);
     int addVariableItem2(const VariableList& list);
     int addVariableItem_AutoCreateArray1(const VariableItemPtr& item);
@@ -269,5 +271,4 @@ private:
     int findIn(const Positions& positions, std::string_view name, int arrayItemIndex, bool isPublic,
                std::string_view firstString) const;
     int findVisibleIn(const Positions& positions, std::string_view name, std::string_view firstString) const;
-    void checkRoom(size_t more) const;
 };
