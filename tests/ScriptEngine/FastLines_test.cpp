@@ -111,6 +111,12 @@ TEST(FastLines, GiveWhatThePlainEvaluationGives) {
          "",
          "sub r(Object m)\n  if (m == 0) then\n    return 5\n  endif\n  if (m == 1) then\n    return \"5\"\n"
          "  endif\n  return m + 1\nendsub\n"},
+        {"a returned literal keeps its text and its type",
+         "    println(z())\n    println(z() + 1)\n    x = z()\n    println(x)\n    println(q() + 1)\n"
+         "    println(one() + 1)\n",
+         {"println:007", "println:8", "println:007", "println:121", "println:2"},
+         "",
+         "sub z()\n  return 007\nendsub\nsub q()\n  return \"12\"\nendsub\nsub one()\n  return 1\nendsub\n"},
         {"a text and a comparison returned",
          "    println(r(k) + 1)\n",
          {"println:11"},

@@ -234,6 +234,14 @@ private:
     // in one step, the arguments' own records becoming the parameters;
     // false (nothing done) when the arguments are not a call's plain values.
     bool declareWithArguments(const TokenQueueCmd::Program& program, int count, const std::string& scope);
+    // A return of a number or text of its own (or a literal like one) to
+    // a sub's caller: the value waits in m_returned instead of as a record
+    // on the caller's stack. False when the general return is to make it.
+    bool returnFast(FastValue& returned);
+    // Puts a value waiting in m_returned on the stack as its record.
+    void flushReturned();
+    FastValue m_returned;
+    bool m_hasReturned{false};
     // The marker below a call's arguments on the caller's stack; nobody
     // changes it, so every call shares one.
     VariableItemPtr m_callMarker;

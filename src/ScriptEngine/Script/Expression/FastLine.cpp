@@ -308,6 +308,60 @@ bool Expression::declareWithArguments(const TokenQueueCmd::Program& program, int
     return true;
 }
 
+bool Expression::returnFast(FastValue& returned) {
+    // endSubLevelWith for a call of a sub (not the process's first level)
+    // whose value is a number or text of its own: the caller takes the
+    // value up as it is instead of as a record. A literal is the same as
+    // such a value when its text is what the number or text gives back.
+    PocItem* poc = script->curPocItem.get();
+    if (!poc || poc->contextStack.empty() || poc->contextStack.back().curLevel == 0)
+        return false;
+    if (returned.owner)
+        return false;
+    if (returned.literalToken) {
+        const VariableItem& literal = *returned.ref;
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, returned.number).ptr;
+        if (literal.name == "_num" && literal.type == VariableItemType::getNumber &&
+            std::string_view(digits, static_cast<size_t>(end - digits)) == literal.data) {
+            returned.ref = nullptr;
+            returned.literalToken = nullptr;
+            returned.type = VariableItemType::getNumber;
+            returned.name = "_num";
+        } else if (literal.name == "_str" && literal.type == VariableItemType::getObject) {
+            returned.text.assign(literal.data);
+            returned.ref = nullptr;
+            returned.literalToken = nullptr;
+            returned.isText = true;
+            returned.type = VariableItemType::getObject;
+            returned.name = "_str";
+        } else {
+            return false;
+        }
+    }
+    // The values below it belong to the ending call's line, whose stack
+    // nobody reads again.
+    m_returned.number = returned.number;
+    m_returned.type = returned.type;
+    m_returned.isText = returned.isText;
+    m_returned.name = returned.name;
+    m_returned.text.swap(returned.text);
+    m_hasReturned = true;
+    script->variableList.delVariableItemWithFirstString(script->getCurVariableFirstString());
+    poc->contextStackPop();
+    tokenQueueCmd = poc->pocContext.tokenQueueCmd;
+    tokenStackData = poc->pocContext.tokenStackData;
+    afterToken();
+    return true;
+}
+
+void Expression::flushReturned() {
+    if (!m_hasReturned)
+        return;
+    m_hasReturned = false;
+    tokenStackData->push1(materialize(m_returned));
+}
+
 bool Expression::callFast(const FastOp& op, const CachedLine& line,
                           const std::shared_ptr<const TokenQueueCmd::Bindings>& bindings, size_t top) {
     // evaluateUserFunction's call with the operands as gosubUserFunctionWith
@@ -403,6 +457,7 @@ int Expression::fastVal(const FastValue& value) const {
 void Expression::runFast(CachedLine& first, const std::shared_ptr<const TokenQueueCmd::Bindings>& bound) {
     tokenStackData->clear();
     tokenQueueCmd->clear();
+    m_hasReturned = false;
     CachedLine* line = &first;
     const std::shared_ptr<const TokenQueueCmd::Bindings>* bindings = &bound;
     size_t start = 0;
@@ -412,6 +467,7 @@ void Expression::runFast(CachedLine& first, const std::shared_ptr<const TokenQue
     while (runSteps(*line, *bindings, start, top)) {
         bindings = &m_resumed;
         if (!resumeCaller(line, m_resumed, start, top)) {
+            flushReturned();
             evaluateRest();
             return;
         }
@@ -440,7 +496,7 @@ bool Expression::resumeCaller(CachedLine*& line, std::shared_ptr<const TokenQueu
     // The caller's values: what it had before the call, and the value
     // returned, each one record as the fast steps hold them.
     std::vector<VariableList>& values = tokenStackData->variableListStack;
-    if (values.size() != static_cast<size_t>(caller.fast[step].depth))
+    if (values.size() + (m_hasReturned ? 1 : 0) != static_cast<size_t>(caller.fast[step].depth))
         return false;
     for (const VariableList& value : values) {
         if (value.size() != 1 || value.isSingleArray || value.isError || value.maxItems != 0)
@@ -458,11 +514,26 @@ bool Expression::resumeCaller(CachedLine*& line, std::shared_ptr<const TokenQueu
         value.isText = false;
         value.known = false;
     }
+    top = m_held.size();
+    if (m_hasReturned) {
+        m_hasReturned = false;
+        if (top == m_fast.size())
+            m_fast.emplace_back();
+        FastValue& value = m_fast[top++];
+        value.ref = nullptr;
+        value.owner = nullptr;
+        value.literalToken = nullptr;
+        value.known = false;
+        value.number = m_returned.number;
+        value.type = m_returned.type;
+        value.isText = m_returned.isText;
+        value.name = m_returned.name;
+        value.text.swap(m_returned.text);
+    }
     bindings = queue.bindings;
     queue.clear();
     line = &caller;
     start = step;
-    top = m_held.size();
     return true;
 }
 
@@ -687,7 +758,9 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
         case FastOp::Return: {
             // The caller gets a copy of the value; a computed value's record
             // is new already and nobody else holds it.
-            const FastValue& returned = m_fast[top - 1];
+            FastValue& returned = m_fast[top - 1];
+            if (returnFast(returned))
+                return true;
             std::optional<VariableList> value = materialize(returned);
             if (returned.owner || returned.literalToken)
                 value = VariableList::copyOf(*value);

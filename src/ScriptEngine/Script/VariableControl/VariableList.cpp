@@ -96,6 +96,24 @@ void VariableList::makeRoom(size_t more) {
         variableItems.reserve(std::max(wanted, variableItems.capacity() * 2));
 }
 
+size_t VariableList::PushKeyHash::operator()(const PushKeyView& key) const {
+    // FNV-1a over the texts, mixed with the count: names and scopes are short.
+    unsigned long long h = 1469598103934665603ull ^ (key.changes * 0x9E3779B97F4A7C15ull);
+    auto mix = [&h](std::string_view text) {
+        for (const char c : text) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff;
+        h *= 1099511628211ull;
+    };
+    mix(key.name);
+    mix(key.firstString);
+    h ^= static_cast<unsigned long long>(static_cast<unsigned int>(key.arrayLength)) << 2;
+    h ^= (key.isPublic ? 1u : 0u) | (key.isDeleted ? 2u : 0u);
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
 unsigned long long VariableList::countAfterPush(const VariableItem& item) {
     // An unknown count (0) says nothing of what the list holds. Only
     // variables and arrays' first elements are worth remembering (a call's
@@ -103,26 +121,20 @@ unsigned long long VariableList::countAfterPush(const VariableItem& item) {
     // only fill the table.
     if (m_changes == 0 || item.arrayItemIndex != 0)
         return nextChange();
-    thread_local std::string key;
-    key.assign(reinterpret_cast<const char*>(&m_changes), sizeof m_changes);
-    key.append(reinterpret_cast<const char*>(&item.arrayItemIndex), sizeof item.arrayItemIndex);
-    key.append(reinterpret_cast<const char*>(&item.arrayLength), sizeof item.arrayLength);
-    key += item.isPublic ? '1' : '0';
-    key += item.isDeleted ? '1' : '0';
-    key += item.name;
-    key += '\0';
-    key += item.firstString;
+    const PushKeyView key{m_changes,      item.arrayLength, item.isPublic,
+                          item.isDeleted, item.name,        item.firstString};
     if (!m_pushCounts)
-        m_pushCounts = std::make_unique<
-            std::unordered_map<std::string, unsigned long long, NameHash, std::equal_to<>>>();
-    auto found = m_pushCounts->find(std::string_view(key));
+        m_pushCounts = std::make_unique<PushCounts>();
+    auto found = m_pushCounts->find(key);
     if (found != m_pushCounts->end())
         return found->second;
     // Bounded: forgetting only makes later pushes take new counts.
     if (m_pushCounts->size() >= 4096)
         m_pushCounts->clear();
     const unsigned long long count = nextChange();
-    m_pushCounts->emplace(key, count);
+    m_pushCounts->emplace(
+        PushKey{key.changes, key.arrayLength, key.isPublic, key.isDeleted, item.name, item.firstString},
+        count);
     return count;
 }
 

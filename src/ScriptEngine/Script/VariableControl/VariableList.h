@@ -263,8 +263,45 @@ private:
     // its level finds its lines' lookups known. Counts are interned per
     // list, so equal counts still mean equal lookups.
     unsigned long long countAfterPush(const VariableItem& item);
-    std::unique_ptr<std::unordered_map<std::string, unsigned long long, NameHash, std::equal_to<>>>
-        m_pushCounts;
+    // What a push is known by: the count before it and the item's fields a
+    // lookup reads (its element index is 0).
+    struct PushKeyView {
+        unsigned long long changes;
+        int arrayLength;
+        bool isPublic;
+        bool isDeleted;
+        std::string_view name;
+        std::string_view firstString;
+    };
+    struct PushKey {
+        unsigned long long changes;
+        int arrayLength;
+        bool isPublic;
+        bool isDeleted;
+        std::string name;
+        std::string firstString;
+        operator PushKeyView() const {
+            return {changes, arrayLength, isPublic, isDeleted, name, firstString};
+        }
+    };
+    struct PushKeyHash {
+        using is_transparent = void;
+        size_t operator()(const PushKeyView& key) const;
+        size_t operator()(const PushKey& key) const { return (*this)(PushKeyView(key)); }
+    };
+    struct PushKeyEqual {
+        using is_transparent = void;
+        static bool same(const PushKeyView& a, const PushKeyView& b) {
+            return a.changes == b.changes && a.arrayLength == b.arrayLength && a.isPublic == b.isPublic &&
+                   a.isDeleted == b.isDeleted && a.name == b.name && a.firstString == b.firstString;
+        }
+        bool operator()(const PushKeyView& a, const PushKeyView& b) const { return same(a, b); }
+        bool operator()(const PushKey& a, const PushKeyView& b) const { return same(a, b); }
+        bool operator()(const PushKeyView& a, const PushKey& b) const { return same(a, b); }
+        bool operator()(const PushKey& a, const PushKey& b) const { return same(a, b); }
+    };
+    using PushCounts = std::unordered_map<PushKey, unsigned long long, PushKeyHash, PushKeyEqual>;
+    std::unique_ptr<PushCounts> m_pushCounts;
 
     int find(std::string_view name, int arrayItemIndex, bool isPublic, std::string_view firstString) const;
     int searchItem(const VariableItem* item) const;
