@@ -349,10 +349,9 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
     const unsigned long long changes = store.changeCount();
     bool known = changes != 0 && cached.boundChanges == changes && cached.boundScope == firstString;
     if (!known && changes != 0) {
-        const auto found = std::find_if(cached.places.begin(), cached.places.end(), [&](const auto& places) {
-            return places.changes == changes && places.scope == firstString;
-        });
-        if (found != cached.places.end()) {
+        const CachedLine::Places* found =
+            cached.places.empty() ? nullptr : &cached.places[changes % CachedLine::kPlaces];
+        if (found && found->changes == changes && found->scope == firstString) {
             cached.boundAt = found->at;
             cached.boundChanges = changes;
             cached.boundScope = firstString;
@@ -406,9 +405,9 @@ bool Expression::bind(CachedLine& cached, std::shared_ptr<const TokenQueueCmd::B
     if (cached.boundScope != firstString)
         cached.boundScope = firstString;
     if (changes != 0) {
-        if (cached.places.size() < CachedLine::kPlaces)
-            cached.places.emplace_back();
-        CachedLine::Places& kept = cached.places[cached.nextPlace++ % cached.places.size()];
+        if (cached.places.empty())
+            cached.places.resize(CachedLine::kPlaces);
+        CachedLine::Places& kept = cached.places[changes % CachedLine::kPlaces];
         kept.changes = changes;
         kept.scope.assign(firstString);
         kept.at.assign(cached.boundAt.begin(), cached.boundAt.end());

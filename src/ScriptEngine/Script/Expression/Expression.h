@@ -182,10 +182,10 @@ private:
             std::string scope;
             std::vector<int> at;
         };
-        // At most kPlaces, the oldest replaced first (their room is reused).
+        // kPlaces of them, each count in its own place (a later count that
+        // falls in the same place replaces it; the room is reused).
         static constexpr size_t kPlaces = 32;
         std::vector<Places> places;
-        size_t nextPlace{0};
     };
     struct FastValue {
         // A record of the store or a literal: its data and type are the value.
