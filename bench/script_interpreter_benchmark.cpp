@@ -12,7 +12,9 @@
 // is raised until one run costs at least 20 ms of work, since a child's
 // processor time is only counted in whole clock ticks, and the time of the
 // same peer running the empty program (size 0) is taken off, so the figures
-// compare the work and not the start. Tansu runs in this process. Each
+// compare the work and not the start. Tansu runs in this process, and its
+// run of the empty program (making the instance, reading the script) is
+// taken off the same way. Each
 // figure is the fastest of its runs: processor time still grows when other
 // programs share the processor's caches and cores, and the fastest run is
 // the least disturbed one.
@@ -233,10 +235,12 @@ double runTansu(const std::string& text, long long* lines, std::string* error) {
 
 void BM_Tansu(benchmark::State& state, const Workload& workload, int size) {
     const std::string text = withSize(workload.script, size);
+    const std::string empty = withSize(workload.script, 0);
     long long lines = 0;
     // The fastest run: on a shared machine the others carry other programs'
     // interruptions.
     double perRun = 1e9;
+    double start = 1e9;
     for (auto _ : state) {
         std::string error;
         const double s = runTansu(text, &lines, &error);
@@ -245,7 +249,11 @@ void BM_Tansu(benchmark::State& state, const Workload& workload, int size) {
             return;
         }
         perRun = std::min(perRun, s);
+        state.PauseTiming();
+        start = std::min(start, runTansu(empty, nullptr, nullptr));
+        state.ResumeTiming();
     }
+    perRun = std::max(perRun - std::max(start, 0.0), 1e-9);
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
     if (std::string(workload.name) == "append") {
         double& kept = g_appendSeconds[size == workload.size ? 0 : 1];

@@ -253,3 +253,20 @@ TEST(Expression, CachedLinesBindTheVariablesOfEachRun) {
         }
     }
 }
+
+// The cache knows a line by its address and checks its text: another text at
+// the same address (a line object reused for another line) is read afresh,
+// and nothing the first text's runs learned binds the second one's words.
+TEST(Expression, AnotherTextAtALinesAddressBindsItsOwnWords) {
+    Interp interp;
+    for (const char* text : {"Object a", "Object b", "Object x", "a = 1", "b = 2"})
+        ASSERT_EQ(interp.evalError(text), "") << text;
+    std::string line = "x = a + b";
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(interp.evalError(line), "");
+    line = "x = b";
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(interp.evalError(line), "") << run;
+        EXPECT_EQ(interp.eval("x")->getSingleItem()->data, "2") << run;
+    }
+}

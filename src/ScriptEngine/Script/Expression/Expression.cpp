@@ -241,6 +241,14 @@ void Expression::remember(const std::string& line) {
     if (entry.program)
         m_byProgram.erase(entry.program.get());
     entry.fast.clear();
+    // What the entry learned of an earlier program (another text at this
+    // address, or the same text classified anew) says nothing of this one.
+    entry.boundChanges = 0;
+    entry.boundScope.clear();
+    entry.boundAt.clear();
+    entry.bound.reset();
+    entry.places.clear();
+    entry.checked.clear();
     m_lineCacheBytes += line.size() * 3 + sizeof(CachedLine);
     entry.text = line;
     entry.registryVersion = script->registryVersion();

@@ -186,6 +186,13 @@ private:
         // falls in the same place replaces it; the room is reused).
         static constexpr size_t kPlaces = 32;
         std::vector<Places> places;
+        // A sub header's: the change counts and scopes under which its
+        // parameters' names passed their checks, kept the same way.
+        struct Checked {
+            unsigned long long changes{0};
+            std::string scope;
+        };
+        std::vector<Checked> checked;
     };
     struct FastValue {
         // A record of the store or a literal: its data and type are the value.
@@ -233,7 +240,9 @@ private:
     // A plain sub header's parameters declared and given their arguments
     // in one step, the arguments' own records becoming the parameters;
     // false (nothing done) when the arguments are not a call's plain values.
-    bool declareWithArguments(const TokenQueueCmd::Program& program, int count, const std::string& scope);
+    // With passed, the names were checked under the same lookups before.
+    bool declareWithArguments(const TokenQueueCmd::Program& program, int count, const std::string& scope,
+                              bool passed);
     // A return of a number or text of its own (or a literal like one) to
     // a sub's caller: the value waits in m_returned instead of as a record
     // on the caller's stack. False when the general return is to make it.

@@ -251,7 +251,7 @@ VariableList Expression::ownRecord(const FastValue& value, size_t i) {
 }
 
 bool Expression::declareWithArguments(const TokenQueueCmd::Program& program, int count,
-                                      const std::string& scope) {
+                                      const std::string& scope, bool passed) {
     // Only for a call's own arguments, one plain value each, as many as
     // the parameters.
     PocItem& poc = *script->curPocItem;
@@ -277,7 +277,9 @@ bool Expression::declareWithArguments(const TokenQueueCmd::Program& program, int
     // Declaring each parameter and then assigning it its argument fails
     // where this fails, with the same message.
     VariableList& store = script->variableList;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && passed; ++i)
+        store.checkRoom(i + 1);
+    for (size_t i = 0; i < n && !passed; ++i) {
         const auto* word = static_cast<const VariableItem*>(program[2 * i].item.get());
         if (word->name != "_unknow_token")
             fail("变量重复声明或以关键字作为变量名");
@@ -779,14 +781,29 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
             // declaration give the word back instead: the general path's.
             const auto& program = *line.program;
             const int count = op.slot;
-            if (count > 0 &&
+            const std::string& scope = script->getCurVariableFirstString();
+            // The lookups below answer the same under the same change count
+            // and scope: a header that passed them there passes again.
+            const unsigned long long changes = store.changeCount();
+            CachedLine::Checked* checked = nullptr;
+            if (changes != 0) {
+                if (line.checked.empty())
+                    line.checked.resize(CachedLine::kPlaces);
+                checked = &line.checked[changes % CachedLine::kPlaces];
+            }
+            const bool passed = checked && checked->changes == changes && checked->scope == scope;
+            if (!passed && count > 0 &&
                 store.isPublicVariableItem(static_cast<const VariableItem*>(program[0].item.get())->name)) {
                 handOff(line, bound, 0, 0);
                 return false;
             }
-            const std::string& scope = script->getCurVariableFirstString();
-            if (declareWithArguments(*line.program, count, scope))
+            if (declareWithArguments(*line.program, count, scope, passed)) {
+                if (checked && !passed) {
+                    checked->changes = changes;
+                    checked->scope.assign(scope);
+                }
                 return false;
+            }
             m_declared.clear();
             m_declaredAt.clear();
             for (int i = 0; i < count; ++i) {
