@@ -230,9 +230,14 @@ VariableList Expression::materialize(const FastValue& value) const {
     if (value.literalToken)
         return VariableList(std::const_pointer_cast<VariableItem>(
             std::static_pointer_cast<const VariableItem>(value.literalToken->item)));
+    // VariableItem::make(name, text, type), without its temporaries.
     char digits[16];
-    return VariableList(VariableItem::make(value.name, std::string(fastText(value, digits)),
-                                           value.isText ? VariableItemType::getObject : value.type));
+    auto item = std::make_shared<VariableItem>();
+    item->name.assign(value.name);
+    item->data.assign(fastText(value, digits));
+    item->type = value.isText ? VariableItemType::getObject : value.type;
+    item->isError = false;
+    return VariableList(std::move(item));
 }
 
 VariableList Expression::ownRecord(const FastValue& value, size_t i) {
@@ -504,7 +509,8 @@ bool Expression::resumeCaller(CachedLine*& line, std::shared_ptr<const TokenQueu
         if (value.size() != 1 || value.isSingleArray || value.isError || value.maxItems != 0)
             return false;
     }
-    m_held = std::move(values);
+    // The two vectors trade their room instead of giving it up.
+    m_held.swap(values);
     values.clear();
     for (size_t i = 0; i < m_held.size(); ++i) {
         if (i == m_fast.size())

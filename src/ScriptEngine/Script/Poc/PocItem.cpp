@@ -116,7 +116,13 @@ void PocItem::enterCall(const UserFunctionItem& function) {
 }
 
 void PocItem::gosubWithOwnStack(const UserFunctionItem& function) {
-    contextStack.push_back(pocContext);
+    // The saved context takes the queue and the stack over; the call gets
+    // new ones.
+    std::shared_ptr<TokenQueueCmd> queue = std::move(pocContext.tokenQueueCmd);
+    std::shared_ptr<TokenStackData> stack = std::move(pocContext.tokenStackData);
+    PocItemContextItem& saved = contextStack.emplace_back(pocContext);
+    saved.tokenQueueCmd = std::move(queue);
+    saved.tokenStackData = std::move(stack);
     startCall(function);
 }
 
