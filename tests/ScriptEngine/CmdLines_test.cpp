@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 using Lines = std::vector<std::string>;
 
@@ -83,7 +83,8 @@ TEST(CmdLines, PairSearch) {
 // Pair answers are remembered per shell: after every kind of edit they must
 // still be what a search over the edited lines gives.
 TEST(CmdLines, RememberedPairsFollowEdits) {
-    CmdLines lines = CmdLines::initCmdLines3("while (a)\nif (b) then\nx = 1\nendif\nwend\nif (c) then\nendif");
+    CmdLines lines =
+        CmdLines::initCmdLines3("while (a)\nif (b) then\nx = 1\nendif\nwend\nif (c) then\nendif");
     auto answers = [](const CmdLines& l) {
         std::vector<int> out;
         for (int i = -1; i <= l.size(); ++i) {
@@ -99,9 +100,14 @@ TEST(CmdLines, RememberedPairsFollowEdits) {
         [](CmdLines& l) { l.insert("while (d)", 1); },
         [](CmdLines& l) { l.remove(0); },
         [](CmdLines& l) { l.add1("wend"); },
-        [](CmdLines& l) { l.add2({"if (e) then", "endif"}); },
+        [](CmdLines& l) {
+            l.add2({"if (e) then", "endif"});
+        },
         [](CmdLines& l) { l.cmdLines.push_back("endif"); },
-        [](CmdLines& l) { l.cmdLines.pop_back(); l.format(); },
+        [](CmdLines& l) {
+            l.cmdLines.pop_back();
+            l.format();
+        },
     };
     for (const auto& edit : edits) {
         answers(lines);
@@ -109,6 +115,21 @@ TEST(CmdLines, RememberedPairsFollowEdits) {
         EXPECT_EQ(answers(lines), answers(CmdLines::initCmdLines2(lines.cmdLines)))
             << ::testing::PrintToString(lines.cmdLines);
     }
+}
+
+// The evaluator remembers a jump's answer by the list's address and version:
+// two lists that went through the same edits (one may later sit where the
+// other was) never share a version, while a copy answers as its source.
+TEST(CmdLines, VersionsAreNeverSharedByListsThatMayDiffer) {
+    CmdLines first = CmdLines::initCmdLines3("while (a)\nwend");
+    CmdLines second = CmdLines::initCmdLines3("while (b)\nx = 1\nwend");
+    EXPECT_NE(first.version(), second.version());
+    first.add1("x = 2");
+    second.add1("x = 2");
+    EXPECT_NE(first.version(), second.version());
+    const CmdLines copy = first;
+    EXPECT_EQ(copy.version(), first.version());
+    EXPECT_EQ(copy.cmdLines, first.cmdLines);
 }
 
 TEST(CmdLines, CreateByFileKeepsLinesAsTheyAre) {

@@ -4,6 +4,7 @@
 // the plain evaluation of the same text does.
 
 #include "support/Interp.h"
+#include "support/RandomScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -290,4 +291,25 @@ TEST(FastLines, TheVariableBudgetStopsAHeaderAtTheSameParameter) {
                            (logs[1].size() >= 2 && errors[1].find("变量数量超出限制") != std::string::npos);
     }
     EXPECT_TRUE(stoppedInAHeader);
+}
+
+// Scripts made of calls (subs calling subs, a recursive sub, every kind of
+// argument and returned value, calls inside assignments to variables and
+// elements) run many times over in a loop: the fast form must print and
+// fail exactly as the plain evaluation does.
+TEST(FastLines, RandomCallsGiveWhatThePlainEvaluationGives) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::mt19937 random(seed);
+        const std::string text = RandomScripts::withCalls(random);
+        Outcome outcomes[2];
+        for (const bool cached : {false, true}) {
+            Interp interp;
+            interp.script->expression->lineCacheEnabled = cached;
+            interp.script->budget.maxTextLength = 4096;
+            outcomes[cached].error = interp.runError(text);
+            outcomes[cached].log = interp.log;
+        }
+        EXPECT_EQ(outcomes[1].error, outcomes[0].error) << text;
+        EXPECT_EQ(outcomes[1].log, outcomes[0].log) << text;
+    }
 }

@@ -13,21 +13,73 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace RandomScripts {
 
 inline std::string wordSalad(std::mt19937& random) {
     static const char* const words[] = {
-        "sub",   "endsub",    "main",       "f",      "(",        ")",
-        "[",     "]",         ",",          "\"",     "'",        "=",
-        "==",    "!=",        "!",          "+",      "-",        "*",
-        "/",     "&",         "|",          ";",      "{",        "}",
-        "Object", "a",        "b",          "ObjectArray", "public", "if",
-        "then",  "endif",     "while",      "wend",   "return",   "println",
-        "printf", "append",   "call",       "@netcall", "@newsub", "@all",
-        "createpoc", "createpocbyshell", "addshell", "end", "clearallvariable", "clearallsubvariable",
-        "0",     "1",         "5",          "99999999999", "-.5", "公交",
-        "\xff",  "var1",      "sysresult",  "quot",   "newline",  "\t",
+        "sub",
+        "endsub",
+        "main",
+        "f",
+        "(",
+        ")",
+        "[",
+        "]",
+        ",",
+        "\"",
+        "'",
+        "=",
+        "==",
+        "!=",
+        "!",
+        "+",
+        "-",
+        "*",
+        "/",
+        "&",
+        "|",
+        ";",
+        "{",
+        "}",
+        "Object",
+        "a",
+        "b",
+        "ObjectArray",
+        "public",
+        "if",
+        "then",
+        "endif",
+        "while",
+        "wend",
+        "return",
+        "println",
+        "printf",
+        "append",
+        "call",
+        "@netcall",
+        "@newsub",
+        "@all",
+        "createpoc",
+        "createpocbyshell",
+        "addshell",
+        "end",
+        "clearallvariable",
+        "clearallsubvariable",
+        "0",
+        "1",
+        "5",
+        "99999999999",
+        "-.5",
+        "公交",
+        "\xff",
+        "var1",
+        "sysresult",
+        "quot",
+        "newline",
+        "\t",
     };
     std::uniform_int_distribution<size_t> pick(0, std::size(words) - 1);
     std::uniform_int_distribution<int> length(0, 9);
@@ -56,7 +108,7 @@ inline std::string operand(std::mt19937& random, int depth);
 
 inline std::string expression(std::mt19937& random, int depth) {
     static const char* const operators[] = {" + ", " - ", " * ", " / ", " == ", " != ", " & ", " | ",
-                                            "+",   " + ", " - ", " * ", " == ", " + ", " - ", " * "};
+                                            "+",   " + ", " - ", " * ", " == ", " + ",  " - ", " * "};
     std::string text = operand(random, depth);
     const int more = depth > 2 ? 0 : below(random, 3);
     for (int i = 0; i < more; ++i) {
@@ -67,10 +119,9 @@ inline std::string expression(std::mt19937& random, int depth) {
 }
 
 inline std::string operand(std::mt19937& random, int depth) {
-    static const char* const literals[] = {"0",     "1",   "2",        "7",          "007",
-                                           "\"-3\"", "10",  "65536",    "2147483647", "99999999999",
-                                           "\"\"",  "\"ab\"", "\"007\"", "\"公交\"",   "\"-4x\"",
-                                           "\" 12\"", "\"a, b\""};
+    static const char* const literals[] = {
+        "0",           "1",    "2",      "7",       "007",      "\"-3\"",  "10",      "65536",   "2147483647",
+        "99999999999", "\"\"", "\"ab\"", "\"007\"", "\"公交\"", "\"-4x\"", "\" 12\"", "\"a, b\""};
     static const char* const variables[] = {"a", "b", "c", "s", "i", "var1", "var3", "pub"};
     int kind = below(random, depth > 2 ? 3 : 8);
     // Array elements joined by "+" make an array value, which a scalar
@@ -119,15 +170,15 @@ inline void statements(std::mt19937& random, std::string& text, int count, int d
             text += below(random, 2) ? "  printf(arr)\n" : "  printf(pub)\n";
             break;
         case 4:
-            text += std::string("  append(") + (below(random, 2) ? "arr" : "pub") + ", " + expression(random, 1) +
-                    ")\n";
+            text += std::string("  append(") + (below(random, 2) ? "arr" : "pub") + ", " +
+                    expression(random, 1) + ")\n";
             break;
         case 5:
             text += "  arr[" + std::to_string(below(random, 3)) + "] = " + expression(random, 1) + "\n";
             break;
         case 6:
-            text += below(random, 2) ? "  grow(" + expression(random, 1) + ")\n"
-                                     : "  println(three(a, b, c))\n";
+            text +=
+                below(random, 2) ? "  grow(" + expression(random, 1) + ")\n" : "  println(three(a, b, c))\n";
             break;
         case 7:
             text += "  if (" + expression(random, 1) + ") then\n";
@@ -170,6 +221,90 @@ inline std::string wellFormed(std::mt19937& random) {
             "  println(pub[1])\n"
             "endsub\n";
     return text;
+}
+
+namespace detail {
+
+// An operand inside a sub of withCalls(): the sub's parameters and local,
+// the public g, literals, and calls of the subs before it (callable lists
+// their names and parameter counts) or of the bounded recursive r.
+inline std::string callOperand(std::mt19937& random, const std::vector<std::string>& names,
+                               const std::vector<std::pair<std::string, int>>& callable, int depth) {
+    static const char* const literals[] = {"0", "1", "7", "007", "\"x\"", "\"12\"", "\"\"", "2147483647"};
+    const int kind = below(random, depth > 1 ? 3 : 6);
+    if (kind == 0 || (kind == 1 && names.empty()))
+        return literals[below(random, static_cast<int>(std::size(literals)))];
+    if (kind == 1)
+        return names[static_cast<size_t>(below(random, static_cast<int>(names.size())))];
+    if (kind == 2)
+        return below(random, 2) ? "g" : "arr[" + std::to_string(below(random, 3)) + "]";
+    if (kind == 3 || callable.empty()) {
+        const char* const ops[] = {" + ", " - ", " * ", " == ", " != ", " + "};
+        return "(" + callOperand(random, names, callable, depth + 1) + ops[below(random, 6)] +
+               callOperand(random, names, callable, depth + 1) + ")";
+    }
+    if (kind == 4)
+        return "r(" + std::to_string(below(random, 5)) + ")";
+    const auto& [name, count] =
+        callable[static_cast<size_t>(below(random, static_cast<int>(callable.size())))];
+    std::string text = name + "(";
+    for (int i = 0; i < count; ++i)
+        text += (i ? ", " : "") + callOperand(random, names, callable, depth + 1);
+    return text + ")";
+}
+
+} // namespace detail
+
+// Scripts made mostly of calls: subs of zero to three parameters that call
+// the subs before them and a bounded recursive one, return literals,
+// parameters, locals, elements and computed values, and are called from a
+// loop often enough that every line runs many times.
+inline std::string withCalls(std::mt19937& random) {
+    using detail::below;
+    std::vector<std::pair<std::string, int>> callable;
+    std::string subs = "sub r(Object n)\n  if (n == 0) then\n    return g\n  endif\n"
+                       "  return r(n - 1) + n\nendsub\n";
+    for (int f = 0; f < 4; ++f) {
+        const int count = below(random, 4);
+        std::vector<std::string> names;
+        std::string header = "sub s" + std::to_string(f) + "(";
+        for (int p = 0; p < count; ++p) {
+            names.push_back("p" + std::to_string(p));
+            header += (p ? ", Object " : "Object ") + names.back();
+        }
+        subs += header + ")\n";
+        if (below(random, 2)) {
+            subs += "  Object t\n  t = " + detail::callOperand(random, names, callable, 0) + "\n";
+            names.push_back("t");
+        }
+        if (below(random, 2))
+            subs += "  if (" + detail::callOperand(random, names, callable, 1) + ") then\n    return " +
+                    detail::callOperand(random, names, callable, 0) + "\n  endif\n";
+        if (below(random, 4))
+            subs += "  g = g + 1\n";
+        subs += "  return " + detail::callOperand(random, names, callable, 0) + "\nendsub\n";
+        callable.emplace_back("s" + std::to_string(f), count);
+    }
+    std::string text = "sub main(ObjectArray args[10])\n  Object k\n  Object x\n  Object g\n"
+                       "  ObjectArray arr[3]\n  g = 0\n  public g\n  k = 0\n"
+                       "  while (k != " +
+                       std::to_string(4 + below(random, 5)) + ")\n";
+    const std::vector<std::string> mainNames = {"k", "x"};
+    for (int n = 1 + below(random, 4); n > 0; --n) {
+        switch (below(random, 3)) {
+        case 0:
+            text += "    x = " + detail::callOperand(random, mainNames, callable, 0) + "\n";
+            break;
+        case 1:
+            text += "    arr[k - k / 3 * 3] = " + detail::callOperand(random, mainNames, callable, 0) + "\n";
+            break;
+        default:
+            text += "    println(" + detail::callOperand(random, mainNames, callable, 0) + ")\n";
+            break;
+        }
+    }
+    text += "    println(x)\n    k = k + 1\n  wend\n  printf(arr)\nendsub\n";
+    return text + subs;
 }
 
 } // namespace RandomScripts

@@ -3,6 +3,7 @@
 #include "Global/MyString.h"
 #include "Global/ScriptException.h"
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -57,6 +58,11 @@ const std::string& CmdLines::getOf(int index) const {
     if (index < 0 || index >= size())
         return empty;
     return cmdLines[static_cast<size_t>(index)];
+}
+
+unsigned long long CmdLines::nextVersion() {
+    static std::atomic<unsigned long long> counter{0};
+    return ++counter;
 }
 
 bool CmdLines::add1(std::string line) {

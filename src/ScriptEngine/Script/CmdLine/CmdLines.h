@@ -68,9 +68,12 @@ private:
                     bool backward, int start) const;
     void linesChanged() {
         m_pairs.clear();
-        ++m_version;
+        m_version = nextVersion();
     }
-    unsigned long long m_version{0};
+    // Versions are unique across all lists: a list made where another one
+    // was never passes for it.
+    static unsigned long long nextVersion();
+    unsigned long long m_version{nextVersion()};
     FindResult5 scanPairs(std::string_view opening, int openingLoc, std::string_view closing, int closingLoc,
                           int start) const;
     FindResult5 scanPairsBackward(std::string_view opening, int openingLoc, std::string_view closing,

@@ -137,10 +137,9 @@ private:
         const VariableItem* literal{nullptr};
         const TokenItem* token{nullptr};
         int number{0}; // the literal's value as a number
-        // An assignment's target as last found in the store, kept while the
-        // store's lookups stay the same (its change count).
+        // Where an assignment's target was last found in the store, kept
+        // while the store's lookups stay the same (its change count).
         unsigned long long storeChanges{0};
-        const VariableItem* target{nullptr};
         int found{-1};
         // A jump's answer from the line at from, kept while the shell's lines
         // are the same list of the same length.

@@ -710,18 +710,19 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
         case FastOp::Let: {
             const FastValue& target = m_fast[top - 2];
             const FastValue& source = m_fast[top - 1];
-            // letData's lookup, remembered: nothing but the store's change
-            // count can change what it finds.
+            // letData's lookup, remembered: under the same change count a
+            // target the item found then answers to (an element of another
+            // index does not) finds it again. The target's record is not
+            // what identifies it: a copy made at a call may have the address
+            // of an earlier copy of another element.
             const unsigned long long changes = store.changeCount();
-            if (changes == 0 || op.storeChanges != changes || op.target != target.ref ||
-                op.found >= store.size()) {
+            if (changes == 0 || op.storeChanges != changes || !store.answersAt(op.found, *target.ref)) {
                 op.found = store.getVariableItemListIndex3(*target.ref, false);
                 if (op.found < 0) {
                     op.storeChanges = 0;
                     throw ScriptException("VariableList", "赋值失败");
                 }
                 op.storeChanges = changes;
-                op.target = target.ref;
             }
             if (source.ref)
                 store.letDataAt(op.found, *source.ref);

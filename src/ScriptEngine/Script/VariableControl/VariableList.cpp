@@ -416,6 +416,15 @@ int VariableList::getVariableItemListIndex3(const VariableItem& item, bool isAut
                                      item.firstString);
 }
 
+bool VariableList::answersAt(int index, const VariableItem& item) const {
+    if (index < 0 || index >= size())
+        return false;
+    const VariableItem& at = *variableItems[static_cast<size_t>(index)];
+    const std::string_view wanted = item.isPublic ? std::string_view() : std::string_view(item.firstString);
+    return at.arrayItemIndex == item.arrayItemIndex && at.isPublic == item.isPublic && !at.isDeleted &&
+           sameText(at.firstString, wanted) && at.name == item.name;
+}
+
 int VariableList::getVariableItemListIndex4(std::string_view name, bool isAutoCreate, bool isPublic,
                                             std::string_view firstString) {
     return getVariableItemListIndex1(name, 0, isAutoCreate, isPublic, firstString);

@@ -151,6 +151,10 @@ public:
                                   std::string_view firstString);
     int getVariableItemListIndexEx(std::string_view name, int arrayItemIndex, std::string_view firstString,
                                    bool isAutoCreate, bool isCreatePublic);
+    // Whether the item at index is one a lookup of item's name, element
+    // index and scope takes (getVariableItemListIndex3 answers the first of
+    // them).
+    bool answersAt(int index, const VariableItem& item) const;
     // Position of this very item in the list, -1 when it is not there.
     int indexOfItem(const VariableItem* item) const;
 
