@@ -20,7 +20,8 @@
 // the least disturbed one.
 //
 // Append is also run at twice its size: the line "doubling" gives the factor
-// by which its time grows (2 for a linear append).
+// by which its time grows (2 for a linear append). The calls run again with
+// a long array in the store, which a call should not pay for.
 
 #include "Global/ScriptException.h"
 #include "Script/Script.h"
@@ -60,7 +61,7 @@ double fibCalls(int n) {
 struct Workload {
     const char* name;
     int size;
-    bool recursive; // size is fib's argument; otherwise the number of turns
+    bool recursive;     // size is fib's argument; otherwise the number of turns
     const char* script; // the Tansu text, with __N__ for the size
     double units(int n) const { return recursive ? fibCalls(n) : static_cast<double>(n); }
 };
@@ -160,6 +161,26 @@ const Workload kWorkloads[] = {
      "  println(s)\n"
      "endsub\n"},
 };
+
+// The calls workload with a long array in main: a call's locals are taken
+// off the end of the store however long the store is, so a call should
+// cost about the same (Tansu only; printed as a ratio to "calls").
+const Workload kCallsLongStore = {"calls_long_store", 5000, false,
+                                  "sub main(ObjectArray args[10])\n"
+                                  "  ObjectArray big[5000]\n"
+                                  "  Object i\n"
+                                  "  Object s\n"
+                                  "  i = 0\n"
+                                  "  s = 0\n"
+                                  "  while (i != __N__)\n"
+                                  "    s = add3(s, i, 1)\n"
+                                  "    i = i + 1\n"
+                                  "  wend\n"
+                                  "  println(s)\n"
+                                  "endsub\n"
+                                  "sub add3(Object a, Object b, Object c)\n"
+                                  "  return a + b + c\n"
+                                  "endsub\n"};
 
 const char* const kPeers[] = {"lua5.4", "bwbasic", "yabasic"};
 
@@ -342,10 +363,16 @@ void printRatios() {
             continue; // filtered out of this run
         auto us = [&](const char* who) { return times.count(who) ? times[who] * 1e6 : -1.0; };
         auto ratio = [&](const char* who) { return times.count(who) ? times["tansu"] / times[who] : -1.0; };
-        std::printf("%-10s %7d %11.3f %11.4f %11.3f %11.3f %8.1fx %8.2fx %8.2fx\n", w.name, w.size, us("tansu"),
-                    us("lua5.4"), us("bwbasic"), us("yabasic"), ratio("lua5.4"), ratio("bwbasic"),
-                    ratio("yabasic"));
+        std::printf("%-10s %7d %11.3f %11.4f %11.3f %11.3f %8.1fx %8.2fx %8.2fx\n", w.name, w.size,
+                    us("tansu"), us("lua5.4"), us("bwbasic"), us("yabasic"), ratio("lua5.4"),
+                    ratio("bwbasic"), ratio("yabasic"));
     }
+    auto& calls = g_perUnit["calls"];
+    auto& longStore = g_perUnit[kCallsLongStore.name];
+    if (calls.count("tansu") && longStore.count("tansu"))
+        std::printf("\ncalls with 5000 more elements in the store: %.2fx the time per call (1.00x is "
+                    "independent of the store's length)\n",
+                    longStore["tansu"] / calls["tansu"]);
     if (g_appendSeconds[0] > 0 && g_appendSeconds[1] > 0)
         std::printf("\nappend doubling: twice the elements take %.2fx the time (2.00x is linear)\n",
                     g_appendSeconds[1] / g_appendSeconds[0]);
@@ -360,11 +387,12 @@ int main(int argc, char** argv) {
     for (int round = 1; round <= kRounds; ++round) {
         const std::string suffix = round == 1 ? "" : "/round" + std::to_string(round);
         for (const Workload& w : kWorkloads) {
-            benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + suffix).c_str(), BM_Tansu, w, w.size)
+            benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + suffix).c_str(), BM_Tansu, w,
+                                         w.size)
                 ->Unit(benchmark::kMillisecond);
             if (std::string(w.name) == "append")
-                benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + "_x2" + suffix).c_str(), BM_Tansu,
-                                             w, w.size * 2)
+                benchmark::RegisterBenchmark(("Tansu/" + std::string(w.name) + "_x2" + suffix).c_str(),
+                                             BM_Tansu, w, w.size * 2)
                     ->Unit(benchmark::kMillisecond);
             for (const char* peer : kPeers)
                 benchmark::RegisterBenchmark((std::string(peer) + "/" + w.name + suffix).c_str(), BM_Peer, w,
@@ -373,6 +401,9 @@ int main(int argc, char** argv) {
                     ->Iterations(5)
                     ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("Tansu/" + std::string(kCallsLongStore.name) + suffix).c_str(),
+                                     BM_Tansu, kCallsLongStore, kCallsLongStore.size)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

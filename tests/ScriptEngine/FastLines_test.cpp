@@ -237,29 +237,35 @@ TEST(FastLines, ADeepChainOfReturnsEndsWithTheValue) {
 
 // The lines of a recursive sub run at every call level in turn; each level
 // must read its own locals, however the levels' lookups are remembered.
+// With a long store (an array in main) the locals of a level that ends are
+// taken off the end of the store by counting scopes instead of reading it:
+// a level's local left behind would make the next call at that level
+// declare it twice.
 TEST(FastLines, RecursiveSubsReadTheirOwnLevelsLocals) {
-    const std::string text = "sub main(ObjectArray args[10])\n"
-                             "  println(fib(15))\n"
-                             "  println(walk(6))\n"
-                             "  println(fib(12))\n"
-                             "endsub\n"
-                             "sub fib(Object n)\n"
-                             "  if (n == 0) then\n    return 0\n  endif\n"
-                             "  if (n == 1) then\n    return 1\n  endif\n"
-                             "  return fib(n - 1) + fib(n - 2)\n"
-                             "endsub\n"
-                             "sub walk(Object n)\n"
-                             "  Object mine\n"
-                             "  mine = n * 10\n"
-                             "  if (n != 0) then\n    walk(n - 1)\n  endif\n"
-                             "  return mine + n\n"
-                             "endsub\n";
-    for (const bool cached : {false, true}) {
-        Interp interp;
-        interp.script->expression->lineCacheEnabled = cached;
-        EXPECT_EQ(interp.runError(text), "") << (cached ? "cached" : "plain");
-        EXPECT_EQ(interp.log, (std::vector<std::string>{"println:610", "println:66", "println:144"}))
-            << (cached ? "cached" : "plain");
+    for (const std::string big : {"", "  ObjectArray big[100]\n"}) {
+        const std::string text = "sub main(ObjectArray args[10])\n" + big +
+                                 "  println(fib(15))\n"
+                                 "  println(walk(6))\n"
+                                 "  println(fib(12))\n"
+                                 "endsub\n"
+                                 "sub fib(Object n)\n"
+                                 "  if (n == 0) then\n    return 0\n  endif\n"
+                                 "  if (n == 1) then\n    return 1\n  endif\n"
+                                 "  return fib(n - 1) + fib(n - 2)\n"
+                                 "endsub\n"
+                                 "sub walk(Object n)\n"
+                                 "  Object mine\n"
+                                 "  mine = n * 10\n"
+                                 "  if (n != 0) then\n    walk(n - 1)\n  endif\n"
+                                 "  return mine + n\n"
+                                 "endsub\n";
+        for (const bool cached : {false, true}) {
+            Interp interp;
+            interp.script->expression->lineCacheEnabled = cached;
+            EXPECT_EQ(interp.runError(text), "") << (cached ? "cached" : "plain");
+            EXPECT_EQ(interp.log, (std::vector<std::string>{"println:610", "println:66", "println:144"}))
+                << (cached ? "cached" : "plain");
+        }
     }
 }
 

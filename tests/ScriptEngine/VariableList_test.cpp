@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 std::string errorOf(const std::function<void()>& f) {
@@ -355,4 +357,99 @@ TEST(VariableList, ChangeCountComesBackAfterTheLastPushesAreRemoved) {
     store.addVariableItem5("c", "3", false, "sub_1_f_2", 0, 0, 0);
     EXPECT_TRUE(store.delVariableItemWithFirstString("sub_1_f_2"));
     EXPECT_EQ(store.changeCount(), after);
+}
+
+// Removing a scope's locals reads only the run at the end of the store when
+// that run holds every item of the scope, which the store counts. Whatever
+// the mix of pushes, removals by scope and by place, array growth and
+// scopes changed in place, what is left must be exactly the items of the
+// other scopes, in order.
+TEST(VariableList, RemovingAScopeLeavesExactlyTheOtherScopes) {
+    const std::string scopes[] = {"sub_7_main_1", "sub_7_main_2", "sub_7_main_12", "sub_8_w_2", ""};
+    std::mt19937 random(5);
+    auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int round = 0; round < 40; ++round) {
+        VariableList store;
+        store.createTestList();
+        // Long enough that removals count the scopes instead of reading
+        // every item.
+        for (int i = 0; i < 70; ++i)
+            store.addVariableItem5("p" + std::to_string(i), "", true, "", 0, 0, 0);
+        // The model: each item's name and scope, in order.
+        std::vector<std::pair<std::string, std::string>> model;
+        for (const auto& item : store.variableItems)
+            model.emplace_back(item->name, item->firstString);
+        for (int step = 0; step < 200; ++step) {
+            const std::string& scope = scopes[below(std::size(scopes))];
+            switch (below(7)) {
+            case 0:
+            case 1: {
+                const std::string name = "v" + std::to_string(below(4));
+                store.addVariableItem5(name, "x", scope.empty(), scope, 0, 0, 0);
+                model.emplace_back(name, scope);
+                break;
+            }
+            case 2: {
+                if (scope.empty())
+                    break;
+                const bool removed = store.delVariableItemWithFirstString(scope);
+                const auto left =
+                    std::erase_if(model, [&](const auto& item) { return item.second == scope; });
+                EXPECT_EQ(removed, left > 0);
+                break;
+            }
+            case 3: {
+                const int at = static_cast<int>(below(model.size()));
+                if (store.variableItems[static_cast<size_t>(at)]->isArray())
+                    break;
+                store.delVariableItemWithIndex(at, 0, false);
+                model.erase(model.begin() + at);
+                break;
+            }
+            case 4: {
+                // A local made public in place, as "public" does.
+                const size_t at = below(model.size());
+                VariableItem& item = *store.variableItems[at];
+                if (item.firstString.empty() || item.isArray())
+                    break;
+                item.isPublic = true;
+                item.firstString.clear();
+                store.changed();
+                model[at].second.clear();
+                break;
+            }
+            case 5: {
+                // An item put into a scope in place, as a sub's header does
+                // with a parameter it finds declared under another scope.
+                const size_t at = below(model.size());
+                VariableItem& item = *store.variableItems[at];
+                if (scope.empty() || item.isArray())
+                    break;
+                item.isPublic = false;
+                item.firstString = scope;
+                store.changed();
+                model[at].second = scope;
+                break;
+            }
+            default: {
+                // An array of the scope, grown at the end.
+                const std::string name = "arr" + std::to_string(below(3));
+                const int first = store.size();
+                store.addVariableItem_AutoCreateArray1(VariableItem::make(
+                    name, "", VariableItemType::getObjectArray, 2, 0, scope.empty(), scope));
+                VariableList more;
+                more.variableItems.push_back(VariableItem::make("e", "y", VariableItemType::getObject));
+                store.appendAtEnd(first, more);
+                for (int i = 0; i < 3; ++i)
+                    model.emplace_back(name, scope);
+                break;
+            }
+            }
+            ASSERT_EQ(static_cast<size_t>(store.size()), model.size()) << round << " " << step;
+            for (size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(store.variableItems[i]->name, model[i].first) << round << " " << step;
+                ASSERT_EQ(store.variableItems[i]->firstString, model[i].second) << round << " " << step;
+            }
+        }
+    }
 }

@@ -9,6 +9,9 @@
 
 namespace {
 const char* const kSource = "VariableList";
+// From this length on, removing a call level's locals counts the store's
+// scopes instead of reading every item.
+constexpr size_t kCountScopesFrom = 64;
 // Lists at least this long (the variable store) search through a name index.
 std::atomic<size_t> g_indexedSize{16};
 
@@ -138,7 +141,44 @@ unsigned long long VariableList::countAfterPush(const VariableItem& item) {
     return count;
 }
 
+VariableList::NameIndex::ScopeCounts::value_type*
+VariableList::NameIndex::scopeEntry(const std::string& scope) {
+    if (lastScope && lastScope->first == scope)
+        return lastScope;
+    auto it = scopes.find(std::string_view(scope));
+    if (it == scopes.end()) {
+        if (scopes.size() >= 4096) {
+            forgetScopes(); // counted again when needed
+            return nullptr;
+        }
+        it = scopes.emplace(scope, 0).first;
+    }
+    // Elements of an unordered map keep their place when it grows.
+    lastScope = &*it;
+    return lastScope;
+}
+
+void VariableList::countScopes() {
+    if (!m_index)
+        indexNewItems();
+    NameIndex& index = *m_index;
+    index.forgetScopes();
+    index.scopesCounted = true;
+    for (const auto& item : variableItems) {
+        if (item->firstString.empty())
+            continue;
+        auto* entry = index.scopeEntry(item->firstString);
+        if (!entry)
+            return;
+        ++entry->second;
+    }
+}
+
 void VariableList::pushItem(VariableItemPtr item) {
+    if (m_index && m_index->scopesCounted && !item->firstString.empty()) {
+        if (auto* entry = m_index->scopeEntry(item->firstString))
+            ++entry->second;
+    }
     m_pushes.emplace_back(variableItems.size(), m_changes);
     m_changes = countAfterPush(*item);
     account(*item, true);
@@ -797,9 +837,22 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
         structureChanged();
         return true;
     }
+    removeTail(first);
+    return true;
+}
+
+void VariableList::removeTail(size_t first) {
+    const size_t count = variableItems.size();
     for (size_t i = count; i-- > first;) {
         const VariableItem& item = *variableItems[i];
         account(item, false);
+        if (m_index && m_index->scopesCounted && !item.firstString.empty()) {
+            auto* entry = m_index->scopeEntry(item.firstString);
+            if (entry && entry->second > 0)
+                --entry->second;
+            else
+                m_index->forgetScopes();
+        }
         if (!m_index || i >= m_index->indexed)
             continue;
         auto it = m_index->positions.find(std::string_view(item.name));
@@ -828,11 +881,38 @@ template <class Matches> bool VariableList::removeMatching(Matches matches) {
         m_changes = nextChange();
         m_pushes.clear();
     }
-    return true;
 }
 
 bool VariableList::delVariableItemWithFirstString(std::string_view firstString) {
-    return removeMatching([&](const VariableItem& item) { return sameText(item.firstString, firstString); });
+    auto matches = [&](const VariableItem& item) { return sameText(item.firstString, firstString); };
+    // A short store is read through as fast as its scopes are counted.
+    if (firstString.empty() || variableItems.size() < kCountScopesFrom)
+        return removeMatching(matches);
+    // The usual case, the locals of the call level that just ended, is the
+    // run at the end: when it holds every item of the scope, nothing else
+    // is read.
+    if (!m_index || !m_index->scopesCounted)
+        countScopes();
+    NameIndex& index = *m_index;
+    if (!index.scopesCounted)
+        return removeMatching(matches);
+    size_t scoped = 0;
+    if (index.lastScope && index.lastScope->first == firstString) {
+        scoped = index.lastScope->second;
+    } else {
+        const auto it = index.scopes.find(firstString);
+        scoped = it == index.scopes.end() ? 0 : it->second;
+    }
+    if (scoped == 0)
+        return false;
+    const size_t count = variableItems.size();
+    size_t first = count;
+    while (first > 0 && count - first < scoped && matches(*variableItems[first - 1]))
+        --first;
+    if (count - first != scoped || (first > 0 && matches(*variableItems[first - 1])))
+        return removeMatching(matches);
+    removeTail(first);
+    return true;
 }
 
 bool VariableList::delVariableItemOfPoc(int pocId, std::string_view pocName) {

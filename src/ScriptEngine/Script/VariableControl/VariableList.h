@@ -227,7 +227,26 @@ private:
     struct NameIndex {
         std::unordered_map<std::string, Positions, NameHash, std::equal_to<>> positions;
         size_t indexed{0};
+        // How many items have each scope (first string), once counted: the
+        // locals of a call level that ended are then known to be the run at
+        // the end without reading the whole store. Pushes and removals at
+        // the end keep the counts; any other change drops the index with
+        // them. The entry last used is kept apart: a call pushes its locals
+        // one after another and removes them together.
+        using ScopeCounts = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+        bool scopesCounted{false};
+        ScopeCounts scopes;
+        ScopeCounts::value_type* lastScope{nullptr};
+        // The entry of a scope, made when absent; none (and the counts
+        // forgotten) when too many scopes were seen.
+        ScopeCounts::value_type* scopeEntry(const std::string& scope);
+        void forgetScopes() {
+            scopesCounted = false;
+            scopes.clear();
+            lastScope = nullptr;
+        }
     };
+    void countScopes();
     const Positions* positionsOf(std::string_view name) const;
     // Brings the name index up to the items added since it was last used.
     void indexNewItems() const;
@@ -251,6 +270,8 @@ private:
     // Removes the items that match; removing a run at the end (the locals
     // of the call level that just ended) keeps the name index.
     template <class Matches> bool removeMatching(Matches matches);
+    // Removes the items from first on.
+    void removeTail(size_t first);
     void account(const VariableItem& item, bool added);
     void pushItem(VariableItemPtr item);
     void makeRoom(size_t more);
