@@ -366,7 +366,8 @@ void Expression::flushReturned() {
     if (!m_hasReturned)
         return;
     m_hasReturned = false;
-    tokenStackData->push1(materialize(m_returned));
+    if (tokenStackData)
+        tokenStackData->push1(materialize(m_returned));
 }
 
 bool Expression::callFast(const FastOp& op, const CachedLine& line,
