@@ -713,11 +713,16 @@ bool Expression::runSteps(CachedLine& line, const std::shared_ptr<const TokenQue
             const FastValue& source = m_fast[top - 1];
             // letData's lookup, remembered: under the same change count a
             // target the item found then answers to (an element of another
-            // index does not) finds it again. The target's record is not
-            // what identifies it: a copy made at a call may have the address
-            // of an earlier copy of another element.
+            // index does not) finds it again, and so does that item itself.
+            // The target's address alone does not say which it is: a copy
+            // made at a call may have the address of an earlier copy of
+            // another element.
             const unsigned long long changes = store.changeCount();
-            if (changes == 0 || op.storeChanges != changes || !store.answersAt(op.found, *target.ref)) {
+            const bool same = changes != 0 && op.storeChanges == changes && op.found >= 0 &&
+                              op.found < store.size() &&
+                              (store.variableItems[static_cast<size_t>(op.found)].get() == target.ref ||
+                               store.answersAt(op.found, *target.ref));
+            if (!same) {
                 op.found = store.getVariableItemListIndex3(*target.ref, false);
                 if (op.found < 0) {
                     op.storeChanges = 0;
