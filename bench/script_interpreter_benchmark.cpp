@@ -165,22 +165,20 @@ const Workload kWorkloads[] = {
 // The calls workload with a long array in main: a call's locals are taken
 // off the end of the store however long the store is, so a call should
 // cost about the same (Tansu only; printed as a ratio to "calls").
-const Workload kCallsLongStore = {"calls_long_store", 5000, false,
-                                  "sub main(ObjectArray args[10])\n"
-                                  "  ObjectArray big[5000]\n"
-                                  "  Object i\n"
-                                  "  Object s\n"
-                                  "  i = 0\n"
-                                  "  s = 0\n"
-                                  "  while (i != __N__)\n"
-                                  "    s = add3(s, i, 1)\n"
-                                  "    i = i + 1\n"
-                                  "  wend\n"
-                                  "  println(s)\n"
-                                  "endsub\n"
-                                  "sub add3(Object a, Object b, Object c)\n"
-                                  "  return a + b + c\n"
-                                  "endsub\n"};
+const Workload& callsLongStore() {
+    static const std::string text = [] {
+        std::string calls;
+        for (const Workload& w : kWorkloads)
+            if (std::string(w.name) == "calls")
+                calls = w.script;
+        const std::string head = "sub main(ObjectArray args[10])\n";
+        if (calls.compare(0, head.size(), head) == 0)
+            calls.insert(head.size(), "  ObjectArray big[5000]\n");
+        return calls;
+    }();
+    static const Workload workload = {"calls_long_store", 5000, false, text.c_str()};
+    return workload;
+}
 
 const char* const kPeers[] = {"lua5.4", "bwbasic", "yabasic"};
 
@@ -368,7 +366,7 @@ void printRatios() {
                     ratio("bwbasic"), ratio("yabasic"));
     }
     auto& calls = g_perUnit["calls"];
-    auto& longStore = g_perUnit[kCallsLongStore.name];
+    auto& longStore = g_perUnit[callsLongStore().name];
     if (calls.count("tansu") && longStore.count("tansu"))
         std::printf("\ncalls with 5000 more elements in the store: %.2fx the time per call (1.00x is "
                     "independent of the store's length)\n",
@@ -401,8 +399,8 @@ int main(int argc, char** argv) {
                     ->Iterations(5)
                     ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(("Tansu/" + std::string(kCallsLongStore.name) + suffix).c_str(),
-                                     BM_Tansu, kCallsLongStore, kCallsLongStore.size)
+        benchmark::RegisterBenchmark(("Tansu/" + std::string(callsLongStore().name) + suffix).c_str(),
+                                     BM_Tansu, callsLongStore(), callsLongStore().size)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
