@@ -75,10 +75,9 @@ void Script::log(const std::string& line) const {
 }
 
 void Script::checkStoreBudget() {
-    if (budget.maxStoreBytes == 0)
+    if (budget.maxStoreBytes == 0 || variableList.bytesHeld() <= budget.maxStoreBytes)
         return;
-    if (variableList.bytesHeld() > budget.maxStoreBytes)
-        throw ScriptException("Script", "变量存储超出限制(" + std::to_string(budget.maxStoreBytes) + "字节)");
+    throw ScriptException("Script", "变量存储超出限制(" + std::to_string(budget.maxStoreBytes) + "字节)");
 }
 
 std::shared_ptr<VariableList> Script::coreStart(std::shared_ptr<VariableList> result) {
@@ -168,7 +167,8 @@ void Script::runTurns(long long& turns) {
             if (m_cpuBudget.exceeded())
                 throw ScriptException("Script",
                                       "运行时间超出限制(" + std::to_string(budget.maxCpuMillis) + "毫秒)");
-            checkStoreBudget();
+            if (budget.maxStoreBytes != 0 && variableList.bytesHeld() > budget.maxStoreBytes)
+                checkStoreBudget();
             if (runPaused)
                 continue;
             // The same process as the last turn keeps its share.
