@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,15 +41,24 @@ struct Outcome {
     std::string error;
 };
 
-Outcome runCase(const Case& c, bool cached) {
+// One run of text with the line cache on or off, after limits has set the
+// budgets it needs.
+Outcome runText(const std::string& text, bool cached, const std::function<void(RunBudget&)>& limits = {}) {
     Interp interp;
-    interp.script->budget.maxTextLength = 64;
-    interp.script->budget.maxCallDepth = 40;
     interp.script->expression->lineCacheEnabled = cached;
+    if (limits)
+        limits(interp.script->budget);
     Outcome r;
-    r.error = interp.runError(script(c));
+    r.error = interp.runError(text);
     r.log = interp.log;
     return r;
+}
+
+Outcome runCase(const Case& c, bool cached) {
+    return runText(script(c), cached, [](RunBudget& budget) {
+        budget.maxTextLength = 64;
+        budget.maxCallDepth = 40;
+    });
 }
 
 } // namespace
@@ -205,15 +215,12 @@ TEST(FastLines, ALongLoopEndsWithThePlainResult) {
                              "  wend\n"
                              "  println(s)\n  println(t)\n"
                              "endsub\n";
-    std::vector<std::string> logs[2];
-    for (const bool cached : {false, true}) {
-        Interp interp;
-        interp.script->expression->lineCacheEnabled = cached;
-        EXPECT_EQ(interp.runError(text), "");
-        logs[cached] = interp.log;
-    }
-    EXPECT_EQ(logs[1], logs[0]);
-    EXPECT_EQ(logs[1], (std::vector<std::string>{"println:312000", "println:xxxxxxxxxx"}));
+    const Outcome plain = runText(text, false);
+    const Outcome fast = runText(text, true);
+    EXPECT_EQ(plain.error, "");
+    EXPECT_EQ(fast.error, "");
+    EXPECT_EQ(fast.log, plain.log);
+    EXPECT_EQ(fast.log, (std::vector<std::string>{"println:312000", "println:xxxxxxxxxx"}));
 }
 
 // A chain of returns, each going on with its caller's line, runs in one turn
@@ -228,10 +235,9 @@ TEST(FastLines, ADeepChainOfReturnsEndsWithTheValue) {
                              "  return down(m - 1)\n"
                              "endsub\n";
     for (const bool cached : {false, true}) {
-        Interp interp;
-        interp.script->expression->lineCacheEnabled = cached;
-        EXPECT_EQ(interp.runError(text), "");
-        EXPECT_EQ(interp.log, (std::vector<std::string>{"println:end", "println:end"}));
+        const Outcome r = runText(text, cached);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.log, (std::vector<std::string>{"println:end", "println:end"}));
     }
 }
 
@@ -260,10 +266,9 @@ TEST(FastLines, RecursiveSubsReadTheirOwnLevelsLocals) {
                                  "  return mine + n\n"
                                  "endsub\n";
         for (const bool cached : {false, true}) {
-            Interp interp;
-            interp.script->expression->lineCacheEnabled = cached;
-            EXPECT_EQ(interp.runError(text), "") << (cached ? "cached" : "plain");
-            EXPECT_EQ(interp.log, (std::vector<std::string>{"println:610", "println:66", "println:144"}))
+            const Outcome r = runText(text, cached);
+            EXPECT_EQ(r.error, "") << (cached ? "cached" : "plain");
+            EXPECT_EQ(r.log, (std::vector<std::string>{"println:610", "println:66", "println:144"}))
                 << (cached ? "cached" : "plain");
         }
     }
@@ -281,20 +286,14 @@ TEST(FastLines, TheVariableBudgetStopsAHeaderAtTheSameParameter) {
                              "sub pair(Object a, Object b)\n  return a + b\nendsub\n";
     bool stoppedInAHeader = false;
     for (size_t budget = 4; budget < 40; ++budget) {
-        std::string errors[2];
-        std::vector<std::string> logs[2];
-        for (const bool cached : {false, true}) {
-            Interp interp;
-            interp.script->expression->lineCacheEnabled = cached;
-            interp.script->budget.maxVariables = budget;
-            errors[cached] = interp.runError(text);
-            logs[cached] = interp.log;
-        }
-        EXPECT_EQ(errors[1], errors[0]) << budget;
-        EXPECT_EQ(logs[1], logs[0]) << budget;
+        auto limits = [budget](RunBudget& b) { b.maxVariables = budget; };
+        const Outcome plain = runText(text, false, limits);
+        const Outcome fast = runText(text, true, limits);
+        EXPECT_EQ(fast.error, plain.error) << budget;
+        EXPECT_EQ(fast.log, plain.log) << budget;
         // Past the first turns the header runs its fast form.
         stoppedInAHeader = stoppedInAHeader ||
-                           (logs[1].size() >= 2 && errors[1].find("变量数量超出限制") != std::string::npos);
+                           (fast.log.size() >= 2 && fast.error.find("变量数量超出限制") != std::string::npos);
     }
     EXPECT_TRUE(stoppedInAHeader);
 }
@@ -307,15 +306,10 @@ TEST(FastLines, RandomCallsGiveWhatThePlainEvaluationGives) {
     for (unsigned seed = 0; seed < 300; ++seed) {
         std::mt19937 random(seed);
         const std::string text = RandomScripts::withCalls(random);
-        Outcome outcomes[2];
-        for (const bool cached : {false, true}) {
-            Interp interp;
-            interp.script->expression->lineCacheEnabled = cached;
-            interp.script->budget.maxTextLength = 4096;
-            outcomes[cached].error = interp.runError(text);
-            outcomes[cached].log = interp.log;
-        }
-        EXPECT_EQ(outcomes[1].error, outcomes[0].error) << text;
-        EXPECT_EQ(outcomes[1].log, outcomes[0].log) << text;
+        auto limits = [](RunBudget& budget) { budget.maxTextLength = 4096; };
+        const Outcome plain = runText(text, false, limits);
+        const Outcome fast = runText(text, true, limits);
+        EXPECT_EQ(fast.error, plain.error) << text;
+        EXPECT_EQ(fast.log, plain.log) << text;
     }
 }
