@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang and libFuzzer in build/fuzz and runs it.
 #
-#   ./fuzz.sh TARGET [SECONDS]     TARGET: fragment, plist, script or envelope
+#   ./fuzz.sh TARGET [SECONDS]     TARGET: fragment, plist, script, envelope or gtfsrt
 #
 # The run starts from the seeds in fuzz/corpus/TARGET (scripts also from the
 # script tests and the shop scripts) and keeps what it finds
@@ -11,7 +11,7 @@
 # Extra arguments after SECONDS go to the fuzzer (for example -jobs=2).
 set -euo pipefail
 cd "$(dirname "$0")"
-TARGETS="fragment plist script envelope"
+TARGETS="fragment plist script envelope gtfsrt"
 target=${1:-}
 if [ -z "$target" ] || [[ " $TARGETS " != *" $target "* ]]; then
   echo "usage: ./fuzz.sh TARGET [SECONDS]   (TARGET: ${TARGETS// /, })" >&2

@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qt6-positioning-dev libgl-dev
   libxml2-dev libplist-dev libzxing-dev
   libcpp-httplib-dev libsqlite3-dev libfmt-dev libmd-dev libcairo2-dev
+  libprotobuf-dev protobuf-compiler
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qrencode
   lua5.4 bwbasic yabasic
