@@ -15,6 +15,9 @@ class Database;
 class Transit;
 class ServerClock;
 class RateLimiter;
+namespace realtime {
+class RealtimeService;
+}
 
 // What a handler may use while it answers one request.
 struct ServiceContext {
@@ -27,6 +30,8 @@ struct ServiceContext {
     // Where the request came from, and how often an address may store things.
     std::string clientAddress{};
     RateLimiter* rates{nullptr};
+    // The city's realtime feeds, when it follows any.
+    const realtime::RealtimeService* realtime{nullptr};
 };
 
 using ActionHandler = Answer (*)(ServiceContext&, const SoapRequest&);

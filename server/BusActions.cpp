@@ -2,6 +2,7 @@
 // transfer plans, nearby stations and the station QR codes.
 #include "ActionSupport.h"
 
+#include "RealtimeService.h"
 #include "ServerClock.h"
 #include "Transit.h"
 
@@ -144,8 +145,13 @@ Answer getBusLocation(ServiceContext& context, const SoapRequest& request) {
     if (chosen == nullptr)
         return Answer::refusal("该站点没有指定公交线路");
     int position = positionIn(*chosen);
+    // Live vehicles where the city's realtime feed is good, else the timetable's.
     auto distances =
-        transit.approachingVehicles(*line, *chosen, position, context.clock.secondsOfDay(), busCount);
+        context.realtime
+            ? context.realtime->approachingVehicles(transit, static_cast<int>(line - transit.lines().data()),
+                                                    static_cast<int>(chosen - line->directions.data()), position,
+                                                    context.clock.secondsOfDay(), busCount)
+            : transit.approachingVehicles(*line, *chosen, position, context.clock.secondsOfDay(), busCount);
     std::vector<std::string> parts;
     for (int d : distances)
         parts.push_back(std::to_string(d));

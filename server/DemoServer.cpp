@@ -6,6 +6,8 @@
 #include "MapService.h"
 #include "MapTiles.h"
 #include "RateLimiter.h"
+#include "RealtimeDemoIds.h"
+#include "RealtimeService.h"
 #include "ScriptService.h"
 #include "ServerClock.h"
 #include "SoapEnvelope.h"
@@ -62,12 +64,14 @@ struct DemoServer::Impl {
     std::condition_variable stopped;
     bool running{false};
     bool started{false};
+    std::unique_ptr<realtime::RealtimeService> realtime;
 
     ServiceContext context(const httplib::Request& request) {
         std::string host = request.get_header_value("Host");
         if (host.empty())
             host = options.bindAddress + ":" + std::to_string(port);
-        return ServiceContext{db, transit, clock, options.dataDir, "http://" + host, request.remote_addr, &rates};
+        return ServiceContext{db,    transit, clock, options.dataDir, "http://" + host, request.remote_addr,
+                              &rates, realtime.get()};
     }
 
     void handleSoap(const std::map<std::string, ActionHandler>& actions, const httplib::Request& request,
@@ -379,6 +383,17 @@ bool DemoServer::start() {
         return false;
     }
     m->routes();
+    if (!m->options.realtimePositions.empty() || !m->options.realtimeUpdates.empty() ||
+        !m->options.realtimeAlerts.empty()) {
+        realtime::RealtimeOptions feeds;
+        feeds.positions = m->options.realtimePositions;
+        feeds.updates = m->options.realtimeUpdates;
+        feeds.alerts = m->options.realtimeAlerts;
+        feeds.interval = std::chrono::milliseconds(std::max(100, m->options.realtimeIntervalMs));
+        m->realtime = std::make_unique<realtime::RealtimeService>(
+            feeds, m->transit, realtime::demoRealtimeIds(m->transit),
+            [this] { return m->clock.nowMillis() / 1000; }, [this](const std::string& line) { m->logAlways(line); });
+    }
     if (m->options.port == 0) {
         m->port = m->http.bind_to_any_port(m->options.bindAddress);
     } else {
@@ -389,6 +404,8 @@ bool DemoServer::start() {
         return false;
     }
     m->http.guardPort(m->port);
+    if (m->realtime)
+        m->realtime->start();
     {
         std::lock_guard guard(m->stopMutex);
         m->running = true;
@@ -406,6 +423,8 @@ bool DemoServer::start() {
 }
 
 void DemoServer::stop() {
+    if (m->realtime)
+        m->realtime->stop();
     if (!m->thread.joinable())
         return;
     // listen_after_bind() may not have started its loop yet; stop until it has ended.
@@ -471,6 +490,10 @@ void DemoServer::clearReceivedRequests() {
 
 std::size_t DemoServer::soapRequestCount() const {
     return m->soapRequests.load();
+}
+
+bool DemoServer::realtimeLive() const {
+    return m->realtime && m->realtime->view().positions != nullptr;
 }
 
 std::size_t DemoServer::openConnections() const {

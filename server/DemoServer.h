@@ -79,6 +79,14 @@ struct DemoServerOptions {
     // Stored requests one client address may make per minute; 0: no limit.
     int feedbackPerMinute{10};
     int registrationsPerMinute{10}; // user and anonymous registrations together
+
+    // GTFS-Realtime feeds of the city, each a URL or a file (empty: none),
+    // polled in the background every interval; their vehicles, delays and
+    // alerts replace the timetable's while they are good (see gtfs/realtime/).
+    std::string realtimePositions;
+    std::string realtimeUpdates;
+    std::string realtimeAlerts;
+    int realtimeIntervalMs{15'000};
 };
 
 // A request as the server received it, for tests that check what a screen sent.
@@ -124,6 +132,8 @@ public:
     std::size_t soapRequestCount() const;
     // Connections being served now, for tests.
     std::size_t openConnections() const;
+    // Whether a GTFS-Realtime positions feed is followed and good now.
+    bool realtimeLive() const;
 
     // The SOAP and script-service requests received so far, oldest first (the
     // last 1000 are kept); those that did not parse have an empty action.

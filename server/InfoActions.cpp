@@ -3,8 +3,11 @@
 #include "ActionSupport.h"
 
 #include "Database.h"
+#include "MapService.h"
+#include "RealtimeService.h"
 #include "ServerClock.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tansu::demo {
@@ -29,12 +32,34 @@ std::optional<std::string> cardKind(ServiceContext& context, const std::string& 
 
 Answer notices(ServiceContext& context, const SoapRequest& request, const char* feed, const char* titleField,
                const char* timeField, const char* contentField) {
-    auto rows = pageOf(context.db.query("SELECT days_ago, clock, title, content FROM notice WHERE feed = ? "
-                                        "ORDER BY days_ago, clock DESC",
-                                        {feed}),
-                       request, 10);
-    Answer answer = Answer::success(rows.empty() ? "暂无信息" : "成功");
-    for (const Row& row : rows) {
+    struct Notice {
+        std::string title, time, content;
+    };
+    std::vector<Notice> all;
+    // The city's service alerts that are active now lead the traffic notices, newest first.
+    if (context.realtime && std::string(feed) == "bus") {
+        auto alerts = context.realtime->activeNotices();
+        std::int64_t now = context.clock.nowMillis() / 1000;
+        auto shown = [now](const realtime::LiveNotice& notice) {
+            std::int64_t since = 0;
+            for (const auto& [start, end] : notice.periods) {
+                if (start <= now && (end == 0 || now < end))
+                    since = std::max(since, start);
+            }
+            return since == 0 ? now : since;
+        };
+        std::stable_sort(alerts.begin(), alerts.end(),
+                         [&](const auto& a, const auto& b) { return shown(a) > shown(b); });
+        for (const auto& alert : alerts) {
+            std::string html = "<p>" + htmlEscape(alert.content) + "</p>";
+            for (std::size_t at = 0; (at = html.find('\n', at)) != std::string::npos;)
+                html.replace(at, 1, "</p><p>");
+            all.push_back({alert.title, formatCityTime(shown(alert) * 1000), html});
+        }
+    }
+    for (const Row& row : context.db.query("SELECT days_ago, clock, title, content FROM notice WHERE feed = ? "
+                                           "ORDER BY days_ago, clock DESC",
+                                           {feed})) {
         const long long daysAgo = number(row[0], 1, 0, 100000);
         const std::string day = formatCityTime(context.clock.nowMillis() - daysAgo * 86400000LL).substr(0, 10);
         std::string content = row[3];
@@ -45,8 +70,12 @@ Answer notices(ServiceContext& context, const SoapRequest& request, const char* 
             content.replace(at, kServer.size(), context.baseUrl);
             at += context.baseUrl.size();
         }
-        answer.addItem().set(titleField, row[2]).set(timeField, day + " " + row[1]).set(contentField, content);
+        all.push_back({row[2], day + " " + row[1], content});
     }
+    auto page = pageOf(all, request, 10);
+    Answer answer = Answer::success(page.empty() ? "暂无信息" : "成功");
+    for (const Notice& notice : page)
+        answer.addItem().set(titleField, notice.title).set(timeField, notice.time).set(contentField, notice.content);
     return answer;
 }
 

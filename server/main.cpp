@@ -3,6 +3,8 @@
 //   tansu-demo-server [--bind 127.0.0.1] [--port 8080 | --port 0 --port-file FILE]
 //                     [--clock "2026-12-11 08:30:00"] [--data DIR] [--db FILE]
 //                     [--delay-ms N] [--fail-rate 0.1] [--seed N] [--only official|backup] [--quiet]
+//                     [--gtfs-rt-positions URL|FILE] [--gtfs-rt-updates URL|FILE]
+//                     [--gtfs-rt-alerts URL|FILE] [--gtfs-rt-interval SECONDS]
 //
 // It logs one line per request on standard error and stops cleanly on SIGINT or SIGTERM.
 #include "DemoServer.h"
@@ -22,7 +24,9 @@ void usage() {
                  "usage: tansu-demo-server [--bind ADDRESS] [--port N] [--port-file FILE]\n"
                  "                         [--clock \"yyyy-MM-dd HH:mm:ss\"] [--data DIR] [--db FILE]\n"
                  "                         [--delay-ms N] [--fail-rate RATE] [--seed N]\n"
-                 "                         [--only official|backup] [--quiet]\n");
+                 "                         [--only official|backup] [--quiet]\n"
+                 "                         [--gtfs-rt-positions URL|FILE] [--gtfs-rt-updates URL|FILE]\n"
+                 "                         [--gtfs-rt-alerts URL|FILE] [--gtfs-rt-interval SECONDS]\n");
 }
 
 // The seed data: --data, else the source tree's folder compiled in, else a
@@ -93,6 +97,14 @@ int main(int argc, char** argv) {
                 options.failRate = std::stod(value());
             else if (arg == "--seed")
                 options.seed = static_cast<unsigned>(std::stoul(value()));
+            else if (arg == "--gtfs-rt-positions")
+                options.realtimePositions = value();
+            else if (arg == "--gtfs-rt-updates")
+                options.realtimeUpdates = value();
+            else if (arg == "--gtfs-rt-alerts")
+                options.realtimeAlerts = value();
+            else if (arg == "--gtfs-rt-interval")
+                options.realtimeIntervalMs = static_cast<int>(std::stod(value()) * 1000);
             else if (arg == "--quiet")
                 options.logRequests = false;
             else if (arg == "--only") {
@@ -119,7 +131,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.port < 0 || options.port > 65535 || options.delayMs < 0 || options.failRate < 0 ||
-        options.failRate > 1) {
+        options.failRate > 1 || options.realtimeIntervalMs < 1000 || options.realtimeIntervalMs > 3'600'000) {
         std::fprintf(stderr, "tansu-demo-server: a value is out of range\n");
         return 2;
     }
