@@ -576,7 +576,8 @@ TEST_F(ServiceTest, FollowsAFileWhileItIsFreshAndFallsBackToTheTimetableWhenItIs
     writeFeed(kNow + 600, 4);
     ASSERT_TRUE(eventually([&] { return service.view().positions != nullptr; })) << logText();
     EXPECT_EQ(service.approachingVehicles(transit, line, 0, rider, secondsOfDay, 3), std::vector<int>{rider - 4});
-    EXPECT_NE(logText().find("live again"), std::string::npos) << logText();
+    // The poller says so after it has swapped the feed in, so the line may come a moment later.
+    EXPECT_TRUE(eventually([&] { return logText().find("live again") != std::string::npos; })) << logText();
     writeFeed(kNow + 600, 4, "\x0a\xff\xff");
     ASSERT_TRUE(eventually([&] { return service.view().positions == nullptr; })) << logText();
     EXPECT_EQ(service.approachingVehicles(transit, line, 0, rider, secondsOfDay, 3), timetable);
