@@ -11,6 +11,7 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qrencode
+  python3-zeep
   lua5.4 bwbasic yabasic
   clang libclang-rt-14-dev
 )

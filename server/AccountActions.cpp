@@ -190,14 +190,14 @@ Answer DelFavorite(ServiceContext& context, const SoapRequest& request) {
 } // namespace
 
 void addAccountActions(ActionMap& actions) {
-    actions.emplace("anonymousUserRegister", anonymousUserRegister);
-    actions.emplace("getDateTime", getDateTime);
-    actions.emplace("userLogin", userLogin);
-    actions.emplace("userRegister", userRegister);
-    actions.emplace("userPasswordChange", userPasswordChange);
-    actions.emplace("getFavoriteList", getFavoriteList);
-    actions.emplace("AddFavorite", AddFavorite);
-    actions.emplace("DelFavorite", DelFavorite);
+    actions.emplace("anonymousUserRegister", Action{anonymousUserRegister, {}, {}});
+    actions.emplace("getDateTime", Action{getDateTime, {}, {}});
+    actions.emplace("userLogin", Action{userLogin, {"userName", "password"}, {"ClientType"}});
+    actions.emplace("userRegister", Action{userRegister, {"userName", "password"}, {"uid", "Email", "mobile", "ClientType"}});
+    actions.emplace("userPasswordChange", Action{userPasswordChange, {"username", "password", "newPassword"}, {}});
+    actions.emplace("getFavoriteList", Action{getFavoriteList, {"username", "password"}, {"pageIndex", "pageSize", "category"}});
+    actions.emplace("AddFavorite", Action{AddFavorite, {"username", "password", "id"}, {}});
+    actions.emplace("DelFavorite", Action{DelFavorite, {"username", "password", "id"}, {}});
 }
 
 } // namespace tansu::demo

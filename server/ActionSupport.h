@@ -44,7 +44,7 @@ std::vector<T> pageOf(const std::vector<T>& all, const SoapRequest& request, int
                           all.begin() + static_cast<long>(std::min(all.size(), begin + size)));
 }
 
-using ActionMap = std::map<std::string, ActionHandler>;
+using ActionMap = ActionTable;
 
 // Each unit adds its handlers under their action names.
 void addBusActions(ActionMap& actions);

@@ -15,7 +15,7 @@ std::string passwordToken(const std::string& passwordMd5, long long day) {
     return md5Hex(passwordMd5 + std::to_string(day));
 }
 
-const std::map<std::string, ActionHandler>& backEndActions() {
+const ActionTable& backEndActions() {
     static const ActionMap actions = [] {
         ActionMap made;
         addBusActions(made);
@@ -27,7 +27,7 @@ const std::map<std::string, ActionHandler>& backEndActions() {
     return actions;
 }
 
-const std::map<std::string, ActionHandler>& interactionActions() {
+const ActionTable& interactionActions() {
     static const ActionMap actions = [] {
         ActionMap made;
         addInteractionActions(made);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tansu::demo {
 
@@ -36,10 +37,26 @@ struct ServiceContext {
 
 using ActionHandler = Answer (*)(ServiceContext&, const SoapRequest&);
 
+// An action as a service offers it: its handler and the parameters clients
+// send, from which the service's description (WSDL) is written. A handler
+// faults when a required parameter is missing; it reads the optional ones
+// when present, or the client sends them for its own reasons.
+struct Action {
+    ActionHandler handler{nullptr};
+    std::vector<std::string> required;
+    std::vector<std::string> optional;
+
+    Answer operator()(ServiceContext& context, const SoapRequest& request) const {
+        return handler(context, request);
+    }
+};
+
+using ActionTable = std::map<std::string, Action>;
+
 // The actions of the official and backup endpoints.
-const std::map<std::string, ActionHandler>& backEndActions();
+const ActionTable& backEndActions();
 // The actions of the interaction service.
-const std::map<std::string, ActionHandler>& interactionActions();
+const ActionTable& interactionActions();
 
 // The day number of the password token: milliseconds since the epoch divided
 // by the length of a day, rounded to the nearest whole day.

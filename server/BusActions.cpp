@@ -238,15 +238,15 @@ Answer getNearStationQuery(ServiceContext& context, const SoapRequest& request) 
 } // namespace
 
 void addBusActions(ActionMap& actions) {
-    actions.emplace("translateToGPS", translateToGPS);
-    actions.emplace("stationFuzzyQuery", stationFuzzyQuery);
-    actions.emplace("getBusLineFuzzyQuery", getBusLineFuzzyQuery);
-    actions.emplace("getBusStationLines", getBusStationLines);
-    actions.emplace("getBusLineRoute", getBusLineRoute);
-    actions.emplace("getBusLocation", getBusLocation);
-    actions.emplace("translateToStation", translateToStation);
-    actions.emplace("getBusTransferRoute", getBusTransferRoute);
-    actions.emplace("getNearStationQuery", getNearStationQuery);
+    actions.emplace("translateToGPS", Action{translateToGPS, {"fieldCode"}, {}});
+    actions.emplace("stationFuzzyQuery", Action{stationFuzzyQuery, {"query"}, {"pageIndex", "pageSize"}});
+    actions.emplace("getBusLineFuzzyQuery", Action{getBusLineFuzzyQuery, {"query"}, {"pageIndex", "pageSize"}});
+    actions.emplace("getBusStationLines", Action{getBusStationLines, {"busStation"}, {"pageIndex", "pageSize"}});
+    actions.emplace("getBusLineRoute", Action{getBusLineRoute, {"busLine"}, {}});
+    actions.emplace("getBusLocation", Action{getBusLocation, {"lineNumber", "GPSNumber"}, {"busCount", "lastStation"}});
+    actions.emplace("translateToStation", Action{translateToStation, {"gps"}, {}});
+    actions.emplace("getBusTransferRoute", Action{getBusTransferRoute, {"starting", "destination"}, {}});
+    actions.emplace("getNearStationQuery", Action{getNearStationQuery, {"radius", "longitude", "latitude"}, {}});
 }
 
 } // namespace tansu::demo

@@ -303,7 +303,11 @@ GuardedHttpServer::GuardedHttpServer(ConnectionLimits limits) : m_guard(std::mak
     const std::size_t threads = limits.maxConnections + 32;
     new_task_queue = [guard, threads] { return new ConnectionThreads(guard, threads); };
     set_socket_options([guard](socket_t sock) {
-        httplib::default_socket_options(sock);
+        // Only SO_REUSEADDR, so a restarted server binds at once: the
+        // library's default SO_REUSEPORT would let a second server bind the
+        // same port and silently take half of the requests.
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         guard->listener = sock;
     });
 }

@@ -10,6 +10,7 @@
 #include "RealtimeService.h"
 #include "ScriptService.h"
 #include "ServerClock.h"
+#include "ServiceDescription.h"
 #include "SoapEnvelope.h"
 #include "Transit.h"
 
@@ -17,9 +18,13 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +32,10 @@
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #ifndef TANSU_DEMO_DATA_DIR
 #define TANSU_DEMO_DATA_DIR "server/data"
@@ -74,7 +83,7 @@ struct DemoServer::Impl {
                               &rates, realtime.get()};
     }
 
-    void handleSoap(const std::map<std::string, ActionHandler>& actions, const httplib::Request& request,
+    void handleSoap(const ActionTable& actions, const httplib::Request& request,
                     httplib::Response& response) {
         ++soapRequests;
         ReceivedRequest received{request.path, request.get_header_value("SOAPAction"), "", {}, request.body};
@@ -122,12 +131,6 @@ struct DemoServer::Impl {
             received.pop_front();
     }
 
-    void log(const std::string& line) {
-        if (!options.logRequests)
-            return;
-        logAlways(line);
-    }
-
     // Internal errors are faults of the server itself: they are reported even when requests are not logged.
     void logAlways(const std::string& line) {
         std::lock_guard guard(logMutex);
@@ -144,7 +147,7 @@ namespace {
 // logger of one request run on the same thread.
 thread_local std::chrono::steady_clock::time_point requestStarted;
 
-std::string probePage(const char* title, const std::map<std::string, ActionHandler>& actions) {
+std::string probePage(const char* title, const ActionTable& actions) {
     std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
     html += title;
     html += "</title></head><body><h1>";
@@ -155,6 +158,49 @@ std::string probePage(const char* title, const std::map<std::string, ActionHandl
     for (const auto& [name, handler] : actions)
         html += "<li>" + name + "</li>";
     return html + "</ul></body></html>";
+}
+
+// "?WSDL", as tools ask for it, in any case.
+bool asksForDescription(const httplib::Request& request) {
+    return std::any_of(request.params.begin(), request.params.end(), [](const auto& param) {
+        return param.second.empty() && param.first.size() == 4 &&
+               std::equal(param.first.begin(), param.first.end(), "wsdl",
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    });
+}
+
+// The real time of a log line, whatever the city's clock says: "2026-12-13T09:41:07.250Z".
+std::string logTime() {
+    const auto now = std::chrono::system_clock::now();
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    return text;
+}
+
+// The path of a GET with its query, as the client asked: a search is known by
+// its query. The library keeps the parameters, not the text: they come back in
+// the order of their names. A POST's parameters are its form (passwords among
+// them) and stay out of the log.
+std::string requestTarget(const httplib::Request& request) {
+    if (request.params.empty() || (request.method != "GET" && request.method != "HEAD"))
+        return request.path;
+    std::string target = request.path + "?";
+    bool first = true;
+    for (const auto& [key, value] : request.params) {
+        if (!first)
+            target += '&';
+        first = false;
+        target += httplib::detail::encode_query_param(key);
+        if (!value.empty())
+            target += "=" + httplib::detail::encode_query_param(value);
+    }
+    return target;
 }
 
 bool readFile(const std::filesystem::path& path, std::string& content) {
@@ -190,18 +236,57 @@ std::string qrCodePage(ServiceContext& context) {
     return html + "</body></html>";
 }
 
+// The library tells only that it could not bind: bind once more to learn why.
+std::string whyBindFails(const std::string& address, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (int failed = ::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found); failed != 0)
+        return std::string("the address cannot be resolved (") + ::gai_strerror(failed) + ")";
+    std::string reason = "the address cannot be bound";
+    for (addrinfo* at = found; at != nullptr; at = at->ai_next) {
+        int fd = ::socket(at->ai_family, at->ai_socktype, at->ai_protocol);
+        if (fd < 0) {
+            reason = std::strerror(errno);
+            continue;
+        }
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        const bool bound = ::bind(fd, at->ai_addr, at->ai_addrlen) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (bound)
+            continue;
+        reason = error == EADDRINUSE ? "the port is in use by another program (" + std::string(std::strerror(error)) + ")"
+                                     : std::strerror(error);
+        break;
+    }
+    ::freeaddrinfo(found);
+    return reason;
+}
+
 } // namespace
 
 void DemoServer::Impl::routes() {
-    auto soapRoute = [this](const std::map<std::string, ActionHandler>& actions) {
+    auto soapRoute = [this](const ActionTable& actions) {
         return [this, &actions](const httplib::Request& request, httplib::Response& response) {
             handleSoap(actions, request, response);
         };
     };
-    auto probe = [](const char* title, const std::map<std::string, ActionHandler>& actions) {
+    // A GET of a service is the client's probe; with "?WSDL" it asks for the description.
+    auto probe = [this](const char* title, const ActionTable& actions) {
         std::string page = probePage(title, actions);
-        return [page](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page, "text/html; charset=utf-8");
+        return [this, page, &actions](const httplib::Request& request, httplib::Response& response) {
+            if (!asksForDescription(request)) {
+                response.set_content(page, "text/html; charset=utf-8");
+                return;
+            }
+            std::string name = request.path.substr(1, request.path.rfind('.') - 1);
+            response.set_content(describeService(name, actions, context(request).baseUrl + request.path,
+                                                 kServiceNamespace),
+                                 "text/xml; charset=utf-8");
         };
     };
     if (options.endpoints != Endpoints::BackupOnly) {
@@ -246,17 +331,31 @@ void DemoServer::Impl::routes() {
             placeSearchJson(ctx, request.get_param_value("city"), request.get_param_value("keyword"), page),
             "application/json; charset=utf-8");
     });
-    http.Get("/search", [this](const httplib::Request& request, httplib::Response& response) {
-        ServiceContext ctx = context(request);
-        std::map<std::string, std::string> parameters;
-        for (const auto& [key, value] : request.params)
-            parameters.emplace(key, value);
-        auto answer = geocodeSearch(ctx, parameters);
-        response.status = answer.status;
-        response.set_content(answer.json, "application/json; charset=utf-8");
+    // Web maps fetch the geocoder and the tiles from pages of other origins
+    // (canvas and WebGL maps ask for tiles in CORS mode): anyone may read them.
+    auto geocoder = [this](GeocodeAnswer (*answer)(ServiceContext&, const std::map<std::string, std::string>&)) {
+        return [this, answer](const httplib::Request& request, httplib::Response& response) {
+            ServiceContext ctx = context(request);
+            std::map<std::string, std::string> parameters;
+            for (const auto& [key, value] : request.params)
+                parameters.emplace(key, value);
+            auto answered = answer(ctx, parameters);
+            response.status = answered.status;
+            response.set_header("Access-Control-Allow-Origin", "*");
+            response.set_content(answered.json, "application/json; charset=utf-8");
+        };
+    };
+    http.Get("/search", geocoder(geocodeSearch));
+    http.Get("/reverse", geocoder(reverseGeocode));
+    http.Options(R"(/(search|reverse|tiles/.*))", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 204;
+        response.set_header("Access-Control-Allow-Origin", "*");
+        response.set_header("Access-Control-Allow-Methods", "GET, OPTIONS");
+        response.set_header("Access-Control-Max-Age", "86400");
     });
     http.Get(R"(/tiles/(\d{1,2})/(\d{1,7})/(\d{1,7})\.png)",
              [this](const httplib::Request& request, httplib::Response& response) {
+                 response.set_header("Access-Control-Allow-Origin", "*");
                  auto png = tiles.tile(std::stoi(request.matches[1].str()), std::stoi(request.matches[2].str()),
                                        std::stoi(request.matches[3].str()));
                  if (!png) {
@@ -305,17 +404,18 @@ void DemoServer::Impl::routes() {
     });
     http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         http.answerWritten();
-        if (!options.logRequests)
-            return;
         std::string action = response.get_header_value("X-Tansu-Action");
+        // Under --quiet the server's own errors are still worth a line; faults it was told to inject are not.
+        if (!options.logRequests && (!options.logErrors || response.status < 500 || action == "injected-fault"))
+            return;
         char took[32];
         std::snprintf(
             took, sizeof took, " %.1fms",
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStarted)
                 .count());
-        log(formatCityTime(clock.nowMillis()) + " " + request.remote_addr + " " + request.method + " " +
-            request.path + (action.empty() ? "" : " " + action) + " " + std::to_string(response.status) +
-            " " + std::to_string(response.body.size()) + "B" + took);
+        logAlways(logTime() + " " + request.remote_addr + " " + request.method + " " + requestTarget(request) +
+                  (action.empty() ? "" : " " + action) + " " + std::to_string(response.status) + " " +
+                  std::to_string(response.body.size()) + "B" + took);
     });
     http.set_payload_max_length(kMaxEnvelopeBytes * 4);
     // Headers and body go out in separate writes; without this, Nagle's
@@ -400,7 +500,8 @@ bool DemoServer::start() {
         m->port = m->http.bind_to_port(m->options.bindAddress, m->options.port) ? m->options.port : -1;
     }
     if (m->port <= 0) {
-        m->error = "cannot listen on " + m->options.bindAddress + ":" + std::to_string(m->options.port);
+        m->error = "cannot listen on " + m->options.bindAddress + ":" + std::to_string(m->options.port) + ": " +
+                   whyBindFails(m->options.bindAddress, m->options.port);
         return false;
     }
     m->http.guardPort(m->port);

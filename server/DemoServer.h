@@ -70,6 +70,7 @@ struct DemoServerOptions {
     unsigned seed{1};   // of the fault injection
     Endpoints endpoints{Endpoints::Both};
     bool logRequests{false}; // one line per request on standard error
+    bool logErrors{false};   // without logRequests, still a line for each answer of status 500 and above
 
     // Protection against slow, numerous and greedy clients (see ConnectionGuard.h).
     std::size_t maxConnections{128}; // served at once; one more evicts the slowest

@@ -240,20 +240,20 @@ Answer Execute_Interact_Ds(ServiceContext& context, const SoapRequest& request) 
 } // namespace
 
 void addInteractionActions(ActionMap& actions) {
-    actions.emplace("Execute_Interact_Add", Execute_Interact_Add);
-    actions.emplace("Execute_Interact_Ds", Execute_Interact_Ds);
+    actions.emplace("Execute_Interact_Add", Action{Execute_Interact_Add, {"context"}, {"name", "sex", "tel", "group", "errMsg"}});
+    actions.emplace("Execute_Interact_Ds", Action{Execute_Interact_Ds, {}, {"name", "tel", "group", "strBegin_date", "strBegin_end"}});
 }
 
 void addInfoActions(ActionMap& actions) {
-    actions.emplace("getWeatherInfo", getWeatherInfo);
-    actions.emplace("getUpdateInfo", getUpdateInfo);
-    actions.emplace("getChargeRecords", getChargeRecords);
-    actions.emplace("getConsumerRecords", getConsumerRecords);
-    actions.emplace("getChargePoint", getChargePoint);
-    actions.emplace("getChargePointArea", getChargePointArea);
-    actions.emplace("getBusAnnouncement", getBusAnnouncement);
-    actions.emplace("getLostAndFound", getLostAndFound);
-    actions.emplace("getSystemAnnouncement", getSystemAnnouncement);
+    actions.emplace("getWeatherInfo", Action{getWeatherInfo, {}, {}});
+    actions.emplace("getUpdateInfo", Action{getUpdateInfo, {"versionCode"}, {"clientType", "phoneFeature"}});
+    actions.emplace("getChargeRecords", Action{getChargeRecords, {"cardID"}, {"count"}});
+    actions.emplace("getConsumerRecords", Action{getConsumerRecords, {"cardID"}, {"count"}});
+    actions.emplace("getChargePoint", Action{getChargePoint, {"area"}, {}});
+    actions.emplace("getChargePointArea", Action{getChargePointArea, {}, {}});
+    actions.emplace("getBusAnnouncement", Action{getBusAnnouncement, {}, {"pageIndex", "pageSize"}});
+    actions.emplace("getLostAndFound", Action{getLostAndFound, {}, {"pageIndex", "pageSize"}});
+    actions.emplace("getSystemAnnouncement", Action{getSystemAnnouncement, {}, {"pageIndex", "pageSize"}});
 }
 
 } // namespace tansu::demo

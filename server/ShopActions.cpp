@@ -127,9 +127,9 @@ std::string shopScript(ServiceContext& context, const std::string& extrCode) {
 }
 
 void addShopActions(ActionMap& actions) {
-    actions.emplace("getPicWall", getPicWall);
-    actions.emplace("getScript", getScript);
-    actions.emplace("inquiryShop", inquiryShop);
+    actions.emplace("getPicWall", Action{getPicWall, {}, {"username", "screenWidth", "screenHeight"}});
+    actions.emplace("getScript", Action{getScript, {"extrCode"}, {"userID"}});
+    actions.emplace("inquiryShop", Action{inquiryShop, {"keyword"}, {"pageIndex", "pageSize"}});
 }
 
 } // namespace tansu::demo

@@ -11,6 +11,9 @@ namespace tansu::demo {
 namespace {
 
 constexpr std::string_view kSoapEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr std::string_view kSoap12EnvelopeNamespace = "http://www.w3.org/2003/05/soap-envelope";
+// A header block without an actor, or with this one, is meant for the receiver.
+constexpr std::string_view kNextActor = "http://schemas.xmlsoap.org/soap/actor/next";
 
 struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -31,6 +34,30 @@ const xmlNode* firstElement(const xmlNode* node) {
             return node;
     }
     return nullptr;
+}
+
+std::string attributeOf(const xmlNode* node, const char* name, std::string_view ns) {
+    xmlChar* value = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>(name),
+                                  reinterpret_cast<const xmlChar*>(std::string(ns).c_str()));
+    if (value == nullptr)
+        return {};
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+void refuseHeadersToUnderstand(const xmlNode* header) {
+    for (const xmlNode* block = firstElement(header->children); block; block = firstElement(block->next)) {
+        const std::string mustUnderstand = attributeOf(block, "mustUnderstand", kSoapEnvelopeNamespace);
+        if (mustUnderstand != "1" && mustUnderstand != "true")
+            continue;
+        const std::string actor = attributeOf(block, "actor", kSoapEnvelopeNamespace);
+        if (!actor.empty() && actor != kNextActor)
+            continue;
+        throw SoapFault(SoapFault::Side::MustUnderstand,
+                        std::string("the header ") + reinterpret_cast<const char*>(block->name) +
+                            " must be understood and is not");
+    }
 }
 
 std::string textOf(const xmlNode* node) {
@@ -58,10 +85,18 @@ SoapRequest parseSoapRequest(std::string_view body) {
     if (xmlGetIntSubset(doc.get()) != nullptr)
         throw SoapFault(SoapFault::Side::Client, "document type declarations are not accepted");
     const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!isElement(root, "Envelope", kSoapEnvelopeNamespace))
+    if (!isElement(root, "Envelope", kSoapEnvelopeNamespace)) {
+        if (root != nullptr && root->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(root->name), "Envelope") == 0)
+            throw SoapFault(SoapFault::Side::VersionMismatch,
+                            root->ns && kSoap12EnvelopeNamespace == reinterpret_cast<const char*>(root->ns->href)
+                                ? "SOAP 1.2 envelopes are not accepted: send SOAP 1.1"
+                                : "the envelope is not in the SOAP 1.1 namespace");
         throw SoapFault(SoapFault::Side::Client, "the root element is not a SOAP 1.1 envelope");
+    }
     const xmlNode* body_ = nullptr;
     for (const xmlNode* child = firstElement(root->children); child; child = firstElement(child->next)) {
+        if (isElement(child, "Header", kSoapEnvelopeNamespace))
+            refuseHeadersToUnderstand(child);
         if (isElement(child, "Body", kSoapEnvelopeNamespace)) {
             body_ = child;
             break;
@@ -209,9 +244,18 @@ std::string writeSoapAnswer(std::string_view action, std::string_view actionName
 
 std::string writeSoapFault(SoapFault::Side side, std::string_view message) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                      "<soap:Fault><faultcode>";
-    out += side == SoapFault::Side::Client ? "soap:Client" : "soap:Server";
+                      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+    // A client of a later version learns from the upgrade header which envelope is understood here.
+    if (side == SoapFault::Side::VersionMismatch)
+        out += "<soap:Header><upg:Upgrade xmlns:upg=\"http://www.w3.org/2003/05/soap-envelope\">"
+               "<upg:SupportedEnvelope qname=\"soap:Envelope\"/></upg:Upgrade></soap:Header>";
+    out += "<soap:Body><soap:Fault><faultcode>";
+    switch (side) {
+    case SoapFault::Side::Client: out += "soap:Client"; break;
+    case SoapFault::Side::Server: out += "soap:Server"; break;
+    case SoapFault::Side::VersionMismatch: out += "soap:VersionMismatch"; break;
+    case SoapFault::Side::MustUnderstand: out += "soap:MustUnderstand"; break;
+    }
     out += "</faultcode><faultstring>";
     out += xmlEscape(message);
     out += "</faultstring></soap:Fault></soap:Body></soap:Envelope>\n";

@@ -40,7 +40,9 @@ struct SoapRequest {
 // fault with HTTP status 500.
 class SoapFault : public std::runtime_error {
 public:
-    enum class Side { Client, Server };
+    // Whose fault it is: the request's, the server's, or the envelope's
+    // (another SOAP version; a header the server must understand and does not).
+    enum class Side { Client, Server, VersionMismatch, MustUnderstand };
     SoapFault(Side side, const std::string& message) : std::runtime_error(message), m_side(side) {}
     Side side() const { return m_side; }
 
@@ -50,7 +52,10 @@ private:
 
 // Parses a request body. It refuses a body with a document type declaration
 // (no entities at all), a root other than a SOAP 1.1 envelope, a missing body
-// or action element. Throws SoapFault(Client, …) with the reason.
+// or action element: throws SoapFault(Client, …) with the reason. An envelope
+// of another SOAP version is a VersionMismatch fault, a header block marked
+// mustUnderstand="1" for this server a MustUnderstand fault: no header is
+// understood here.
 SoapRequest parseSoapRequest(std::string_view body);
 
 // Checks the "SOAPAction" header against the action element: an empty header

@@ -6,7 +6,8 @@
 //                     [--gtfs-rt-positions URL|FILE] [--gtfs-rt-updates URL|FILE]
 //                     [--gtfs-rt-alerts URL|FILE] [--gtfs-rt-interval SECONDS]
 //
-// It logs one line per request on standard error and stops cleanly on SIGINT or SIGTERM.
+// It logs one line per request on standard error (under --quiet only the answers
+// of status 500 and above) and stops cleanly on SIGINT or SIGTERM.
 #include "DemoServer.h"
 
 #include <csignal>
@@ -65,6 +66,7 @@ bool writePortFile(const std::string& file, int port) {
 int main(int argc, char** argv) {
     tansu::demo::DemoServerOptions options;
     options.logRequests = true;
+    options.logErrors = true;
     // The client's built-in configuration expects the demo back end here.
     options.port = 8080;
     options.dataDir.clear();

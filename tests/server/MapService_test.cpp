@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <cmath>
+#include <regex>
+#include <set>
 
 namespace tansu::demo::test {
 namespace {
@@ -175,6 +177,135 @@ TEST_F(MapServiceTest, GeocoderAnswersLikeAnOpenGeocoder) {
     };
     EXPECT_EQ(count(get("q=" + q("路") + "&limit=3").second), 3u);
     EXPECT_GT(count(get("q=" + q("路")).second), 3u);
+}
+
+// The numbers of a field in a JSON answer, in order ("place_id":123).
+std::vector<long long> numbersOf(const std::string& json, const std::string& field) {
+    std::vector<long long> numbers;
+    const std::regex pattern("\"" + field + "\":([0-9]+)");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), pattern); it != std::sregex_iterator(); ++it)
+        numbers.push_back(std::stoll((*it)[1].str()));
+    return numbers;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class GeocoderTest : public ServerFixture {
+protected:
+    std::pair<int, std::string> get(const std::string& target) {
+        auto answer = httplib::Client("127.0.0.1", server->port()).Get(target);
+        EXPECT_TRUE(answer) << target;
+        if (!answer)
+            return {0, {}};
+        EXPECT_EQ(answer->get_header_value("Content-Type").rfind("application/json", 0), 0u) << target;
+        return {answer->status, answer->body};
+    }
+    static std::string q(const char* text) { return httplib::detail::encode_query_param(text); }
+};
+
+TEST_F(GeocoderTest, EachPlaceKeepsItsIdFromOneAnswerToTheNext) {
+    auto [status, all] = get("/search?q=" + q("鼓") + "&limit=40");
+    ASSERT_EQ(status, 200);
+    auto ids = numbersOf(all, "place_id");
+    ASSERT_GT(ids.size(), 3u) << all;
+    EXPECT_EQ(std::set<long long>(ids.begin(), ids.end()).size(), ids.size()) << "two places share an id: " << all;
+    // Every place carries the fields stock clients read.
+    EXPECT_EQ(numbersOf(all, "osm_id").size(), ids.size());
+    EXPECT_EQ(occurrences(all, "\"osm_type\":\"node\""), ids.size());
+    EXPECT_EQ(occurrences(all, "\"licence\":\""), ids.size());
+    // Found by another query, at another rank, 鼓楼 is the same place.
+    auto [exactStatus, exact] = get("/search?q=" + q("鼓楼") + "&limit=1");
+    ASSERT_EQ(numbersOf(exact, "place_id").size(), 1u) << exact;
+    const long long gulou = numbersOf(exact, "place_id")[0];
+    const auto named = all.find("\"name\":\"鼓楼\"");
+    ASSERT_NE(named, std::string::npos);
+    EXPECT_EQ(numbersOf(all.substr(all.rfind("{\"place_id\"", named)), "place_id")[0], gulou);
+    EXPECT_EQ(get("/search?q=" + q("鼓") + "&limit=40").second, all) << "the same question, the same answer";
+}
+
+struct GeocoderCase {
+    std::string target;
+    int status;
+    std::size_t places; // results in the array; ignored for error answers
+    std::vector<std::string> contains;
+    std::vector<std::string> lacks;
+};
+
+TEST_F(GeocoderTest, AnswersTheQueriesOfStockClients) {
+    const GeocoderCase cases[] = {
+        // A geocoder control asks for the address of each place.
+        {"/search?q=" + q("鼓楼") + "&format=jsonv2&addressdetails=1&limit=1", 200, 1,
+         {"\"address\":{\"bus_stop\":\"鼓楼\"", "\"city\":\"银川\"", "\"country_code\":\"cn\"",
+          "\"road\":\"上海路90号\"", "\"city_district\":\"金凤区\""},
+         {}},
+        {"/search?q=" + q("鼓楼") + "&limit=1", 200, 1, {"\"name\":\"鼓楼\""}, {"\"address\":"}},
+        // More than 40 places are never answered at once.
+        {"/search?q=" + q("路") + "&limit=100", 200, 40, {}, {}},
+        {"/search?q=" + q("路") + "&limit=-3", 200, 10, {}, {}},
+        {"/search?q=" + q("鼓楼") + "&countrycodes=cn&limit=1", 200, 1, {"鼓楼"}, {}},
+        {"/search?q=" + q("鼓楼") + "&countrycodes=de,CN&limit=1", 200, 1, {"鼓楼"}, {}},
+        {"/search?q=" + q("鼓楼") + "&countrycodes=de", 200, 0, {}, {"鼓楼"}},
+        // Errors are JSON that clients can show.
+        {"/search?format=jsonv2", 400, 0, {"\"error\":{\"code\":400,\"message\":"}, {}},
+        {"/search?q=" + q("鼓楼") + "&format=xml", 400, 0, {"\"error\":{\"code\":400"}, {}},
+        // The reverse geocoder: the place nearest to a point, with its address.
+        {"/reverse?lat=38.450800&lon=106.214500&format=jsonv2", 200, 1,
+         {"{\"place_id\":", "\"name\":\"鼓楼\"", "\"address\":{", "\"licence\":"}, {}},
+        {"/reverse?lat=38.450800&lon=106.214500&addressdetails=0", 200, 1, {"\"name\":\"鼓楼\""}, {"\"address\""}},
+        {"/reverse?lat=30.0&lon=100.0&format=jsonv2", 200, 0, {"{\"error\":\"Unable to geocode\"}"}, {}},
+        {"/reverse?lon=106.2&format=jsonv2", 400, 0, {"\"error\":{\"code\":400"}, {}},
+        {"/reverse?lat=abc&lon=106.2", 400, 0, {"\"error\":{\"code\":400"}, {}},
+        {"/reverse?lat=91&lon=106.2", 400, 0, {"\"error\":{\"code\":400"}, {}},
+        {"/reverse?lat=38.45&lon=106.21&format=xml", 400, 0, {"\"error\":{\"code\":400"}, {}},
+    };
+    for (const auto& c : cases) {
+        auto [status, body] = get(c.target);
+        EXPECT_EQ(status, c.status) << c.target << " → " << body;
+        if (status == 200 && body.rfind("[", 0) == 0) {
+            EXPECT_EQ(numbersOf(body, "place_id").size(), c.places) << c.target << " → " << body;
+        }
+        for (const auto& part : c.contains)
+            EXPECT_NE(body.find(part), std::string::npos) << c.target << " lacks " << part << ": " << body;
+        for (const auto& part : c.lacks)
+            EXPECT_EQ(body.find(part), std::string::npos) << c.target << " has " << part << ": " << body;
+    }
+}
+
+TEST_F(GeocoderTest, TheNearestPlaceAnswersAReverseSearch) {
+    // Just beside each of two places, each is the answer.
+    for (const char* name : {"鼓楼", "西夏区政府"}) {
+        auto [status, found] = get("/search?q=" + q(name) + "&limit=1");
+        std::smatch where;
+        ASSERT_TRUE(std::regex_search(found, where, std::regex("\"lat\":\"([0-9.]+)\",\"lon\":\"([0-9.]+)\"")));
+        const double latitude = std::stod(where[1].str()) + 0.0001;
+        auto [reverseStatus, reverse] =
+            get("/reverse?lat=" + std::to_string(latitude) + "&lon=" + where[2].str());
+        EXPECT_EQ(reverseStatus, 200);
+        EXPECT_EQ(numbersOf(reverse, "place_id"), numbersOf(found, "place_id")) << name << ": " << reverse;
+    }
+}
+
+// Web maps in other origins read tiles and the geocoder in CORS mode.
+TEST_F(MapServiceTest, TilesAndTheGeocoderMayBeReadFromAnyOrigin) {
+    httplib::Client client("127.0.0.1", server->port());
+    httplib::Headers fromPage{{"Origin", "http://maps.example"}};
+    for (const char* target : {"/tiles/0/0/0.png", "/tiles/3/99/99.png", "/search?q=%E9%BC%93&format=jsonv2",
+                               "/reverse?lat=38.45&lon=106.21", "/search?format=jsonv2"}) {
+        auto answer = client.Get(target, fromPage);
+        ASSERT_TRUE(answer) << target;
+        EXPECT_EQ(answer->get_header_value("Access-Control-Allow-Origin"), "*") << target << " " << answer->status;
+    }
+    auto preflight = client.Options("/tiles/0/0/0.png", fromPage);
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "*");
+    // The SOAP services are for the client, not for pages of other origins.
+    EXPECT_EQ(client.Get("/service.asmx", fromPage)->get_header_value("Access-Control-Allow-Origin"), "");
 }
 
 } // namespace

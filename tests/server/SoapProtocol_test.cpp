@@ -102,6 +102,58 @@ TEST_F(SoapProtocolTest, RefusesBadRequestsWithAFaultAndKeepsServing) {
     EXPECT_EQ(answer.code(), "200");
 }
 
+// Envelopes this server cannot take as they are: each gets the fault its SOAP
+// code names, so a client knows what to change.
+struct EnvelopeCase {
+    const char* name;
+    std::string body;
+    int status;
+    const char* faultCode; // none: the action is answered
+};
+
+TEST_F(SoapProtocolTest, OtherVersionsAndHeadersToUnderstandGetTheirFaults) {
+    const std::string action = "<getDateTime xmlns=\"http://tansu.example.cn/\"/>";
+    auto envelope = [&](const std::string& header) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<soap:Envelope "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">" +
+               header + "<soap:Body>" + action + "</soap:Body></soap:Envelope>";
+    };
+    auto block = [](const std::string& attributes) {
+        return "<soap:Header><t:Session xmlns:t=\"urn:test\" " + attributes + ">42</t:Session></soap:Header>";
+    };
+    const EnvelopeCase cases[] = {
+        {"SOAP 1.2",
+         "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>" + action +
+             "</env:Body></env:Envelope>",
+         500, "soap:VersionMismatch"},
+        {"an envelope of no known version",
+         "<Envelope xmlns=\"urn:elsewhere\"><Body>" + action + "</Body></Envelope>", 500, "soap:VersionMismatch"},
+        {"must understand", envelope(block("soap:mustUnderstand=\"1\"")), 500, "soap:MustUnderstand"},
+        {"must understand, for the next actor",
+         envelope(block("soap:mustUnderstand=\"1\" soap:actor=\"http://schemas.xmlsoap.org/soap/actor/next\"")),
+         500, "soap:MustUnderstand"},
+        {"may be ignored", envelope(block("soap:mustUnderstand=\"0\"")), 200, nullptr},
+        {"no attribute", envelope(block("")), 200, nullptr},
+        {"for another actor", envelope(block("soap:mustUnderstand=\"1\" soap:actor=\"urn:gateway\"")), 200, nullptr},
+        {"attribute outside the envelope's namespace", envelope(block("mustUnderstand=\"1\"")), 200, nullptr},
+    };
+    SoapTestClient client(server->port());
+    for (const auto& c : cases) {
+        SoapResult result = client.post(c.body, "http://tansu.example.cn/getDateTime");
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.body;
+        if (c.faultCode) {
+            EXPECT_NE(result.body.find(std::string("<faultcode>") + c.faultCode + "</faultcode>"), std::string::npos)
+                << c.name << ": " << result.body;
+        } else {
+            EXPECT_TRUE(result.fragment) << c.name << ": " << result.body;
+        }
+    }
+    // A SOAP 1.2 client learns which envelope is understood here.
+    SoapResult upgrade = client.post(cases[0].body, "");
+    EXPECT_NE(upgrade.body.find("<upg:SupportedEnvelope qname=\"soap:Envelope\"/>"), std::string::npos)
+        << upgrade.body;
+}
+
 TEST_F(SoapProtocolTest, DamagedEnvelopesNeverBreakTheServer) {
     // Every cut of a real envelope, and bytes flipped through it, get an answer or a fault.
     const std::string good = buildEnvelope(
