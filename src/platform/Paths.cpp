@@ -96,10 +96,12 @@ std::string safeFileName(const std::string& text)
         }
         altered = true;
     }
-    if (name.empty())
-        return text.empty() ? "_" : "_" + md5Hex(text).substr(0, 12);
-    if (altered)
-        name += "~" + md5Hex(text).substr(0, 12);
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
+    // operator+ of a literal and a temporary string in optimised builds.
+    if (name.empty() && text.empty())
+        return "_";
+    if (name.empty() || altered)
+        name.append(1, name.empty() ? '_' : '~').append(md5Hex(text), 0, 12);
     return name;
 }
 
